@@ -1,0 +1,115 @@
+// Fails the build when dist/ is not the file set the desktop host packs: index.html and, in
+// assets/, one script module, one stylesheet, two woff2 font faces and the logo mark PNG,
+// all with content-hashed names. A stray chunk, an inlined asset or a source map would
+// otherwise slip into the executable unnoticed.
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { join, relative } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const dist = fileURLToPath(new URL("../dist/", import.meta.url));
+// Vite names hashed files "<name>-<hash>.<ext>" with an 8-character base64url hash.
+const HASHED = /^[\w.-]+-[\w-]{8}\.(js|css|woff2|png)$/;
+const EXPECTED_KINDS = { js: 1, css: 1, woff2: 2, png: 1 };
+const LOGO = { width: 256, height: 329 };
+
+function listFiles(dir) {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(dir, entry.name);
+    return entry.isDirectory() ? listFiles(path) : [relative(dist, path)];
+  });
+}
+
+function pngSize(path) {
+  const bytes = readFileSync(path);
+  const signature = "89504e470d0a1a0a";
+  if (bytes.subarray(0, 8).toString("hex") !== signature) {
+    return null;
+  }
+  // IHDR is always the first chunk: width and height follow its type at bytes 16 and 20.
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+function check() {
+  const problems = [];
+  let files;
+  try {
+    files = listFiles(dist).sort();
+  } catch (error) {
+    return [`cannot read ${dist}: ${error.message}`];
+  }
+
+  const assets = [];
+  for (const file of files) {
+    if (file === "index.html") continue;
+    const [folder, name, ...deeper] = file.split("/");
+    if (folder !== "assets" || name === undefined || deeper.length > 0) {
+      problems.push(`unexpected file ${file}`);
+    } else if (!HASHED.test(name)) {
+      problems.push(`unexpected or unhashed asset ${file}`);
+    } else {
+      assets.push(name);
+    }
+  }
+  if (!files.includes("index.html")) {
+    problems.push("missing index.html");
+  }
+
+  const byKind = {};
+  for (const name of assets) {
+    const kind = name.slice(name.lastIndexOf(".") + 1);
+    (byKind[kind] ??= []).push(name);
+  }
+  for (const [kind, count] of Object.entries(EXPECTED_KINDS)) {
+    const found = byKind[kind]?.length ?? 0;
+    if (found !== count) {
+      problems.push(`expected ${count} .${kind} file(s) in assets/, found ${found}`);
+    }
+  }
+  if (problems.length > 0) {
+    return problems;
+  }
+
+  const [script] = byKind.js;
+  const [stylesheet] = byKind.css;
+  const html = readFileSync(join(dist, "index.html"), "utf8");
+  if (!html.includes(`src="/assets/${script}"`)) {
+    problems.push(`index.html does not load /assets/${script}`);
+  }
+  if (!html.includes(`href="/assets/${stylesheet}"`)) {
+    problems.push(`index.html does not link /assets/${stylesheet}`);
+  }
+  if ((html.match(/<script\b/g) ?? []).length !== 1) {
+    problems.push("index.html must hold exactly one script element (no inline scripts)");
+  }
+  if ((html.match(/<link\b[^>]*rel="stylesheet"/g) ?? []).length !== 1) {
+    problems.push("index.html must link exactly one stylesheet");
+  }
+
+  const css = readFileSync(join(dist, "assets", stylesheet), "utf8");
+  for (const font of byKind.woff2) {
+    if (!css.includes(`/assets/${font}`)) {
+      problems.push(`the stylesheet does not use the font ${font}`);
+    }
+  }
+
+  const [logo] = byKind.png;
+  const size = pngSize(join(dist, "assets", logo));
+  if (size === null || size.width !== LOGO.width || size.height !== LOGO.height) {
+    problems.push(`the logo mark ${logo} is not a ${LOGO.width} x ${LOGO.height} PNG`);
+  }
+  const js = readFileSync(join(dist, "assets", script), "utf8");
+  if (!js.includes(`/assets/${logo}`)) {
+    problems.push(`the script does not use the logo mark ${logo}`);
+  }
+  return problems;
+}
+
+const problems = check();
+if (problems.length > 0) {
+  console.error("check-dist: dist/ is not the packed file set:");
+  for (const problem of problems) console.error(`  - ${problem}`);
+  process.exit(1);
+}
+for (const file of listFiles(dist).sort()) {
+  console.log(`check-dist: ${file} ${statSync(join(dist, file)).size} bytes`);
+}

@@ -1,0 +1,30 @@
+import tailwindcss from "@tailwindcss/vite";
+import { defineConfig, loadEnv } from "vite";
+import { resolveBackendUrl } from "./core/config/backendUrl.ts";
+
+export default defineConfig(({ mode }) => {
+  // Resolve the address here as well so that a malformed VITE_BACKEND_URL fails the build
+  // instead of shipping a page that cannot reach its backend.
+  resolveBackendUrl(loadEnv(mode, process.cwd(), "VITE_").VITE_BACKEND_URL);
+
+  return {
+    base: "/",
+    // Nothing outside the bundle is copied: the packed interface is a fixed set of files.
+    publicDir: false,
+    plugins: [tailwindcss()],
+    build: {
+      outDir: "dist",
+      emptyOutDir: true,
+      // The host packs a fixed file set into the executable: one script module, one
+      // stylesheet, the fonts and the logo, each its own hashed file (never inlined).
+      cssCodeSplit: false,
+      assetsInlineLimit: 0,
+      sourcemap: false,
+      // A single chunk has nothing to preload, and the polyfill would only add code.
+      modulePreload: { polyfill: false },
+      rolldownOptions: {
+        output: { codeSplitting: false },
+      },
+    },
+  };
+});

@@ -1,0 +1,56 @@
+#include "host_options.h"
+
+#include <filesystem>
+
+namespace virelant {
+
+std::string legacyWebviewDataPath(const webshell::EnvLookup& env) {
+    const auto appData = env("AppData");
+    if (!appData || appData->empty()) {
+        return {};
+    }
+    return (std::filesystem::path(*appData) / "sarnovaAi-desktop.exe").string();
+}
+
+webshell::WindowOptions mainWindowOptions(std::span<const unsigned char> iconPng) {
+    webshell::WindowOptions w;
+    w.title = "Virelant";
+    w.width = 1024;
+    w.height = 768;
+    w.startUrl = "/";
+    w.frameless = true;
+    w.background = {27, 38, 54, 255};
+    w.darkTheme = true;
+    w.iconPng = iconPng;
+    return w;
+}
+
+std::optional<Flags> parseFlags(const std::vector<std::string>& args, std::string& error) {
+    Flags flags;
+    for (const auto& arg : args) {
+        if (arg == "--automation") {
+            flags.automation = true;
+        } else if (arg == "--inspector") {
+            flags.inspector = true;
+        } else if (arg == "--verbose" || arg == "-v") {
+            flags.verbose = true;
+        } else if (arg == "--version") {
+            flags.version = true;
+        } else if (arg == "--help" || arg == "-h") {
+            flags.help = true;
+        } else {
+            error = "unknown argument " + arg;
+            return std::nullopt;
+        }
+    }
+    return flags;
+}
+
+const char* usageText() {
+    return "usage: virelant [--inspector] [--automation] [--verbose] [--version] [--help]\n"
+           "  --inspector   allow the web inspector (right click, Inspect Element)\n"
+           "  --automation  let WebKit's WebDriver drive the window (tests only)\n"
+           "  --verbose     log debug lines\n";
+}
+
+}  // namespace virelant

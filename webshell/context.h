@@ -1,0 +1,74 @@
+// A cancellable context: the host's way to stop work that is under way.
+//
+// Contexts form a tree. Cancelling a context cancels every context derived
+// from it; a context with a deadline cancels itself when the deadline passes.
+// Copies share the same state, so a context can be handed to another thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "webshell/error.h"
+
+namespace webshell {
+
+// Why a context ended; tested with `is(err, kCanceled)`.
+inline const Error kCanceled = Error::sentinel("context canceled");
+inline const Error kDeadlineExceeded = Error::sentinel("context deadline exceeded");
+
+class Context {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // A context that is never cancelled on its own (the root of a tree).
+    static Context background();
+
+    // A child that ends when this context ends or when `cancel()` is called on it.
+    [[nodiscard]] Context withCancel() const;
+    // A child that also ends by itself after `timeout`.
+    [[nodiscard]] Context withTimeout(Clock::duration timeout) const;
+
+    // Ends this context and every context derived from it. Idempotent; safe
+    // from any thread.
+    void cancel() const;
+
+    [[nodiscard]] bool cancelled() const;
+    // kCanceled or kDeadlineExceeded once ended.
+    [[nodiscard]] std::optional<Error> err() const;
+    [[nodiscard]] std::optional<Clock::time_point> deadline() const;
+
+    // Blocks until the context ends or `timeout` passes; true when it ended.
+    bool waitFor(Clock::duration timeout) const;
+    void wait() const;
+
+    // Runs `fn` once when the context ends (at once, on this thread, when it
+    // already has). The returned handle unregisters it when destroyed, so a
+    // callback never outlives the object it points into.
+    class Registration {
+    public:
+        Registration() = default;
+        Registration(Registration&&) noexcept = default;
+        Registration& operator=(Registration&&) noexcept;
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+        ~Registration();
+
+    private:
+        friend class Context;
+        struct State;
+        std::shared_ptr<State> state_;
+        std::uint64_t id_ = 0;
+    };
+    [[nodiscard]] Registration onCancel(std::function<void()> fn) const;
+
+    struct State;
+
+private:
+    explicit Context(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace webshell

@@ -1,0 +1,38 @@
+// What a running shell offers its services: page events and the native
+// dialogs. Every member may be called from any thread.
+#pragma once
+
+#include <string>
+
+#include "webshell/error.h"
+#include "webshell/service.h"
+
+namespace webshell {
+
+class Shell {
+public:
+    Shell() = default;
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+    Shell(Shell&&) = delete;
+    Shell& operator=(Shell&&) = delete;
+    virtual ~Shell() = default;
+
+    // Raises a page event: every `window.webshell.on(name, cb)` gets `data`.
+    // Events keep their order; bursts are delivered in batches.
+    virtual void emit(std::string name, Json data) = 0;
+
+    // Shows the native folder chooser (folders only, may create folders,
+    // modal) and blocks the calling thread until the user answers. Must not be
+    // called on the main loop. A cancelled chooser fails with an error whose
+    // message contains "cancelled".
+    [[nodiscard]] virtual Result<std::string> chooseFolder(const std::string& title) = 0;
+
+    // Ends the application (closes the window).
+    virtual void quit() = 0;
+};
+
+// The message of the error a cancelled folder chooser answers.
+inline constexpr const char* kChooserCancelled = "webshell: folder chooser cancelled";
+
+}  // namespace webshell
