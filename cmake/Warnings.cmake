@@ -5,7 +5,10 @@ function(virelant_warnings target)
     -Wall -Wextra -Wpedantic -Werror
     -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused
     -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
-    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+    # GCC 12 reports false -Wrestrict hits inside libstdc++'s std::string at
+    # -O3 (GCC bug 105329); the warning says nothing about our code.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   if(VIRELANT_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

@@ -62,6 +62,7 @@ void Application::createWindow(WindowOptions options) { impl_->windowOptions = s
 
 Result<bool> Application::run() {
     Impl& impl = *impl_;
+    impl.startedAt = std::chrono::steady_clock::now();
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
         return Error("webshell: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)");
     }
@@ -149,6 +150,20 @@ Result<bool> Application::Impl::createWebContext() {
     return true;
 }
 
+namespace {
+
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_FINISHED) {
+        return;
+    }
+    auto* impl = static_cast<Application::Impl*>(self);
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - impl->startedAt);
+    // Also read by the start-up benchmark.
+    spdlog::debug("webshell: page loaded in {:.0f} ms: {}", ms.count(), webkit_web_view_get_uri(view));
+}
+
+}  // namespace
+
 void Application::Impl::createWebView() {
     contentManager = gtk::adopt(webkit_user_content_manager_new());
     // The runtime only goes into pages of our own origin, top frame only.
@@ -175,6 +190,7 @@ void Application::Impl::createWebView() {
                                            "settings", settings.get(),                    //
                                            "is-controlled-by-automation", options.automation ? TRUE : FALSE,
                                            nullptr));
+    g_signal_connect(webView, "load-changed", G_CALLBACK(onLoadChanged), this);
 }
 
 bool Application::Impl::isAppUri(const char* uri) const {
@@ -210,6 +226,12 @@ void Application::Impl::serveAppScheme(WebKitURISchemeRequest* request) {
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     const std::string type(asset->contentType);
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    // Headers too, so the page's fetch sees the type; the response takes
+    // ownership of them.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", type.c_str());
+    soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -329,6 +351,19 @@ void Application::Impl::registerShellOperations() {
             folderChoiceSeam = args[0].is_null() ? std::optional<std::string>{}
                                                  : std::optional<std::string>{args[0].get<std::string>()};
             return Json(nullptr);
+        });
+        // Test and benchmark seam: raise `count` events named `name` from a
+        // worker thread, carrying their index, as a stream under load would.
+        operations.add("webshell.automation", "emitBurst", [this](const Json& args) -> Result<Json> {
+            if (!args.is_array() || args.size() != 2 || !args[0].is_string() || !args[1].is_number_unsigned()) {
+                return Error("webshell: emitBurst expects a name and a count");
+            }
+            const auto name = args[0].get<std::string>();
+            const auto count = args[1].get<std::uint64_t>();
+            for (std::uint64_t i = 0; i < count; ++i) {
+                emit(name, i);
+            }
+            return Json(count);
         });
     }
 }

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -69,6 +70,7 @@ struct Application::Impl final : Shell {
     GtkWidget* window = nullptr;        // owned by GTK's toplevel list
     WebKitWebView* webView = nullptr;  // owned by the window
     std::atomic<bool> running{false};
+    std::chrono::steady_clock::time_point startedAt;
 
     // A folder the automation seam answers the next chooser with (none:
     // cancelled). Only set when the program runs under automation.

@@ -1,0 +1,15 @@
+// Runs every benchmark and prints one Markdown table (pasted into
+// docs/performance.md with the command that made it).
+import { run as shell } from "./shell.bench.mjs";
+
+const suites = { shell };
+const only = process.argv.slice(2);
+const rows = [];
+for (const [name, run] of Object.entries(suites)) {
+  if (only.length > 0 && !only.includes(name)) continue;
+  process.stderr.write(`bench: ${name}...\n`);
+  rows.push(...(await run()));
+}
+console.log("| measure | Virelant | baseline | ratio / rate | goal |");
+console.log("|---|---|---|---|---|");
+for (const r of rows) console.log(`| ${r.join(" | ")} |`);

@@ -1,0 +1,164 @@
+// A small WebDriver client for driving the real program through
+// WebKitWebDriver. It speaks the W3C protocol with fetch, so the host suite
+// needs no npm packages, and it bounds every step with its own time-out:
+// a session that cannot start would otherwise hang with no end.
+import { spawn } from "node:child_process";
+import { createServer } from "node:net";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+export const repoRoot = resolve(import.meta.dirname, "../../../..");
+export const programPath = process.env.VIRELANT_BIN ?? join(repoRoot, "out/dev/virelant");
+
+export function freePort() {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.once("error", rej);
+    srv.listen(0, "127.0.0.1", () => {
+      const { port } = srv.address();
+      srv.close(() => res(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function request(base, method, path, body, timeoutMs = 30_000) {
+  const res = await fetch(base + path, {
+    method,
+    headers: body === undefined ? {} : { "Content-Type": "application/json; charset=utf-8" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(timeoutMs),
+  });
+  const payload = await res.json().catch(() => ({}));
+  if (!res.ok) {
+    const err = new Error(`webdriver ${method} ${path}: ${res.status} ${JSON.stringify(payload.value ?? payload)}`);
+    err.status = res.status;
+    err.value = payload.value;
+    throw err;
+  }
+  return payload.value;
+}
+
+// A WebKitWebDriver process. `env` is what the program inherits (its data
+// folder comes from XDG_DATA_HOME).
+export class Driver {
+  static async start({ env = {} } = {}) {
+    const port = await freePort();
+    const proc = spawn("WebKitWebDriver", [`--port=${port}`, "--replace-on-new-session"], {
+      env: { ...process.env, GSETTINGS_BACKEND: "memory", ...env },
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let stderr = "";
+    proc.stderr.on("data", (d) => (stderr += d));
+    const driver = new Driver(proc, `http://127.0.0.1:${port}`);
+    driver.stderr = () => stderr;
+    const deadline = Date.now() + 15_000;
+    for (;;) {
+      try {
+        await request(driver.base, "GET", "/status", undefined, 1000);
+        return driver;
+      } catch (err) {
+        if (Date.now() > deadline || proc.exitCode !== null) {
+          driver.stop();
+          throw new Error(`WebKitWebDriver did not start: ${err.message}\n${stderr}`);
+        }
+        await sleep(100);
+      }
+    }
+  }
+
+  constructor(proc, base) {
+    this.proc = proc;
+    this.base = base;
+  }
+
+  // Starts the program with `args` and answers a session on its window.
+  async open({ args = ["--automation"] } = {}) {
+    const value = await request(
+      this.base,
+      "POST",
+      "/session",
+      {
+        capabilities: {
+          alwaysMatch: {
+            "webkitgtk:browserOptions": { binary: programPath, args },
+          },
+        },
+      },
+      30_000,
+    );
+    return new Session(this, value.sessionId);
+  }
+
+  stop() {
+    if (this.proc.exitCode === null) {
+      this.proc.kill("SIGTERM");
+    }
+  }
+}
+
+export class Session {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.id = id;
+  }
+
+  cmd(method, path, body, timeoutMs) {
+    return request(this.driver.base, method, `/session/${this.id}${path}`, body, timeoutMs);
+  }
+
+  title() {
+    return this.cmd("GET", "/title");
+  }
+
+  url() {
+    return this.cmd("GET", "/url");
+  }
+
+  // Runs `body` as an async function in the page; its arguments are `args`.
+  // Rejections come back as { error: message } so tests can assert on them.
+  async run(body, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      const fn = async function () { ${body} };
+      fn.apply(null, Array.prototype.slice.call(arguments, 0, -1)).then(
+        (value) => done({ value: value === undefined ? null : value }),
+        (err) => done({ error: String(err && err.message !== undefined ? err.message : err) }));`;
+    return this.cmd("POST", "/execute/async", { script, args }, 30_000);
+  }
+
+  async waitFor(body, { timeoutMs = 10_000, intervalMs = 100 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const out = await this.run(body);
+      if (out.value) {
+        return out.value;
+      }
+      if (Date.now() > deadline) {
+        throw new Error(`timed out waiting for: ${body} (last: ${JSON.stringify(out)})`);
+      }
+      await sleep(intervalMs);
+    }
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
+  }
+
+  // Ends the session; the driver closes the program.
+  async close() {
+    try {
+      await this.cmd("DELETE", "", undefined, 10_000);
+    } catch {
+      // The program may already be gone (closed by the page itself).
+    }
+  }
+}
+
+export function tempDir(prefix = "virelant-e2e-") {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  return { path: dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export { sleep };
