@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "system/dtos/download_file.h"
+#include "system/dtos/http_request.h"
 #include "webshell/context.h"
 #include "webshell/service.h"
 #include "webshell/shell.h"
@@ -29,6 +31,12 @@ public:
                         const std::string& envFile = ".env");
     void ServiceShutdown();
 
+    // Bound operations.
+    webshell::Result<dtos::DownloadFileResult> DownloadFile(const dtos::DownloadFileRequest& request);
+    bool FileExists(const std::string& path);
+    webshell::Result<std::string> SelectDirectory(const std::string& title);
+    webshell::Result<dtos::HttpResponseData> HttpRequest(const dtos::HttpRequestConfig& config);
+    void SseHandler(const std::string& accessToken, const std::string& baseUrl);
     std::string Greet(const std::string& name);
 
 private:

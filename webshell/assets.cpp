@@ -99,8 +99,9 @@ AssetTree::AssetTree(PackedFiles files) {
             files_.push_back(f);
         }
     }
-    std::sort(files_.begin(), files_.end(),
-              [](const PackedFileRef& a, const PackedFileRef& b) { return std::string_view(a.path) < b.path; });
+    std::sort(files_.begin(), files_.end(), [](const PackedFileRef& a, const PackedFileRef& b) {
+        return std::string_view(a.path) < b.path;
+    });
     for (const auto& f : files_) {
         const std::string_view path = f.path;
         const auto name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);

@@ -73,7 +73,8 @@ Result<Operation> OperationTable::find(const Call& call) const {
     if (next == operations_.end() || next->first.compare(0, prefix.size(), prefix) != 0) {
         return Error("webshell: unknown service " + quote(call.service));
     }
-    return Error("webshell: unknown operation " + quote(call.operation) + " of service " + quote(call.service));
+    return Error("webshell: unknown operation " + quote(call.operation) + " of service " +
+                 quote(call.service));
 }
 
 }  // namespace webshell

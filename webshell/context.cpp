@@ -20,19 +20,28 @@ struct Context::State : std::enable_shared_from_this<Context::State> {
     // Keeps the link to the parent registered for as long as this child lives.
     Registration parentLink;
 
+    // Callbacks run one at a time, each taken out of the registry just before
+    // it runs, so a Registration destroyed meanwhile either removes its
+    // callback before it starts or waits for it to finish (see ~Registration).
+    std::uint64_t runningId = 0;
+    std::thread::id runningThread;
+
     void finish(const Error& why) {
-        std::map<std::uint64_t, std::function<void()>> toRun;
-        {
-            std::lock_guard lock(mu);
-            if (err) {
-                return;
-            }
-            err = why;
-            toRun.swap(callbacks);
+        std::unique_lock lock(mu);
+        if (err) {
+            return;
         }
+        err = why;
         cv.notify_all();
-        for (auto& [id, fn] : toRun) {
-            fn();
+        while (!callbacks.empty()) {
+            auto node = callbacks.extract(callbacks.begin());
+            runningId = node.key();
+            runningThread = std::this_thread::get_id();
+            lock.unlock();
+            node.mapped()();
+            lock.lock();
+            runningId = 0;
+            cv.notify_all();
         }
     }
 };
@@ -55,12 +64,20 @@ Context::Registration::~Registration() {
         return;
     }
     if (auto owner = state_->owner.lock()) {
-        std::lock_guard lock(owner->mu);
+        std::unique_lock lock(owner->mu);
         owner->callbacks.erase(id_);
+        // A callback running on another thread may point into what is being
+        // destroyed: wait for it. On its own thread (a callback dropping its
+        // own registration) waiting would never end.
+        owner->cv.wait(lock, [&] {
+            return owner->runningId != id_ || owner->runningThread == std::this_thread::get_id();
+        });
     }
 }
 
-Context Context::background() { return Context(std::make_shared<State>()); }
+Context Context::background() {
+    return Context(std::make_shared<State>());
+}
 
 Context Context::withCancel() const {
     auto child = std::make_shared<State>();
@@ -110,7 +127,9 @@ Context Context::withTimeout(Clock::duration timeout) const {
     return child;
 }
 
-void Context::cancel() const { state_->finish(kCanceled); }
+void Context::cancel() const {
+    state_->finish(kCanceled);
+}
 
 bool Context::cancelled() const {
     std::lock_guard lock(state_->mu);

@@ -36,7 +36,9 @@ private:
     std::shared_ptr<const Identity> identity_;
 };
 
-[[nodiscard]] inline bool is(const Error& err, const Error& target) noexcept { return err.is(target); }
+[[nodiscard]] inline bool is(const Error& err, const Error& target) noexcept {
+    return err.is(target);
+}
 [[nodiscard]] inline bool is(const std::optional<Error>& err, const Error& target) noexcept {
     return err.has_value() && err->is(target);
 }
@@ -45,8 +47,8 @@ private:
 template <typename T>
 class Result {
 public:
-    Result(T value) : value_(std::move(value)) {}             // NOLINT(google-explicit-constructor)
-    Result(Error error) : error_(std::move(error)) {}         // NOLINT(google-explicit-constructor)
+    Result(T value) : value_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
+    Result(Error error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] bool ok() const noexcept { return !error_.has_value(); }
     explicit operator bool() const noexcept { return ok(); }

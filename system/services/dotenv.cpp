@@ -39,10 +39,18 @@ std::string unescapeDouble(std::string_view s) {
         }
         const char next = s[++i];
         switch (next) {
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        default: out.push_back(next); break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            default:
+                out.push_back(next);
+                break;
         }
     }
     return out;
@@ -108,7 +116,7 @@ std::size_t loadDotenv(const std::string& path) {
     std::size_t set = 0;
     for (const auto& [key, value] : parseDotenv(text.str())) {
         // overwrite = 0: variables already in the environment win.
-        if (std::getenv(key.c_str()) == nullptr &&                   // NOLINT(concurrency-mt-unsafe)
+        if (std::getenv(key.c_str()) == nullptr &&           // NOLINT(concurrency-mt-unsafe)
             ::setenv(key.c_str(), value.c_str(), 0) == 0) {  // NOLINT(concurrency-mt-unsafe): start-up only
             ++set;
         }

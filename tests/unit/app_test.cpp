@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "app.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "app.h"
+#include <gtest/gtest.h>
 
 namespace {
 

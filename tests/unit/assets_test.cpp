@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "webshell/assets.h"
 
 #include <string>
 
-#include "webshell/assets.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,7 +14,9 @@ const unsigned char kIndex[] = "<!doctype html>";
 const unsigned char kScript[] = "console.log(1)";
 const unsigned char kOther[] = "other";
 
-std::string text(const webshell::Asset& a) { return {a.bytes.begin(), a.bytes.end()}; }
+std::string text(const webshell::Asset& a) {
+    return {a.bytes.begin(), a.bytes.end()};
+}
 
 TEST(AssetTree, ServesTheShallowestFolderHoldingIndexHtml) {
     const PackedFileRef files[] = {
@@ -40,10 +42,10 @@ TEST(AssetTree, ServesTheShallowestFolderHoldingIndexHtml) {
         {"/assets/%69ndex-1a2b.js", "console.log(1)", "text/javascript; charset=utf-8"},
         {"/nested/index.html", "other", "text/html; charset=utf-8"},
         {"/missing.js", nullptr, nullptr},
-        {"/../README.md", nullptr, nullptr},          // never above the served folder
+        {"/../README.md", nullptr, nullptr},  // never above the served folder
         {"/assets/%2e%2e/%2e%2e/README.md", nullptr, nullptr},
         {"/assets/%zz", nullptr, nullptr},
-        {"/assets", nullptr, nullptr},                // a folder is not a file
+        {"/assets", nullptr, nullptr},  // a folder is not a file
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
@@ -71,10 +73,14 @@ TEST(ContentType, ByExtensionCaseInsensitive) {
         const char* type;
     };
     const Case cases[] = {
-        {"a/index-9f.css", "text/css; charset=utf-8"}, {"logo-1.PNG", "image/png"},
-        {"inter-latin.woff2", "font/woff2"},           {"mark.svg", "image/svg+xml"},
-        {"data.json", "application/json"},             {"no-extension", "application/octet-stream"},
-        {"dir.v1/file", "application/octet-stream"},   {"x.mjs", "text/javascript; charset=utf-8"},
+        {"a/index-9f.css", "text/css; charset=utf-8"},
+        {"logo-1.PNG", "image/png"},
+        {"inter-latin.woff2", "font/woff2"},
+        {"mark.svg", "image/svg+xml"},
+        {"data.json", "application/json"},
+        {"no-extension", "application/octet-stream"},
+        {"dir.v1/file", "application/octet-stream"},
+        {"x.mjs", "text/javascript; charset=utf-8"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(webshell::contentTypeFor(c.path), c.type) << c.path;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "webshell/bridge.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,10 +46,12 @@ TEST(EncodeReply, ValueOrErrorWithBadUtf8Replaced) {
     EXPECT_EQ(webshell::encodeReply(Result<Json>(Error("download: url is required"))),
               R"({"error":"download: url is required"})");
     // A stray byte from a file name or a stream must not lose the answer.
-    const auto encoded = webshell::encodeReply(Result<Json>(Json(std::string("a\xff"
-                                                                             "b"))));
-    EXPECT_EQ(Json::parse(encoded)["value"], "a\xEF\xBF\xBD"
-                                             "b");
+    const auto encoded =
+        webshell::encodeReply(Result<Json>(Json(std::string("a\xff"
+                                                            "b"))));
+    EXPECT_EQ(Json::parse(encoded)["value"],
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(EncodeEventBatch, KeepsOrderAndEscapesForScript) {
@@ -107,7 +109,7 @@ TEST(OperationTable, DispatchesBoundMethodsWithConvertedArguments) {
 
     struct Case {
         const char* message;
-        Json value;        // expected when error is empty
+        Json value;  // expected when error is empty
         const char* error;
     };
     const Case cases[] = {

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "webshell/context.h"
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
-#include "webshell/context.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,6 +62,28 @@ TEST(Context, OnCancelRunsOnceAndNotAfterItsRegistrationEnds) {
     int late = 0;
     auto reg = ctx.onCancel([&] { ++late; });
     EXPECT_EQ(late, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Context, DroppingARegistrationWaitsForItsRunningCallback) {
+    const webshell::Context ctx = webshell::Context::background().withCancel();
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    auto reg = std::make_unique<webshell::Context::Registration>(ctx.onCancel([&] {
+        started = true;
+        std::this_thread::sleep_for(50ms);
+        finished = true;
+    }));
+    std::thread canceller([&] { ctx.cancel(); });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    reg.reset();  // must not return while the callback still runs
+    EXPECT_TRUE(finished.load());
+    canceller.join();
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "webshell/data_path.h"
 
 #include <map>
 
+#include <gtest/gtest.h>
+
 #include "host_options.h"
-#include "webshell/data_path.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ TEST(DataFolder, DefaultFollowsXdgThenHome) {
         EXPECT_EQ(webshell::defaultDataFolder("virelant", fakeEnv(c.env)), c.expected);
     }
     EXPECT_EQ(webshell::resolveDataFolder("/chosen", "virelant", fakeEnv({{"HOME", "/h"}})), "/chosen");
-    EXPECT_EQ(webshell::resolveDataFolder("", "virelant", fakeEnv({{"HOME", "/h"}})), "/h/.local/share/virelant");
+    EXPECT_EQ(webshell::resolveDataFolder("", "virelant", fakeEnv({{"HOME", "/h"}})),
+              "/h/.local/share/virelant");
 }
 
 TEST(DataFolder, LegacyPathJoinsAppData) {

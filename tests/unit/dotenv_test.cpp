@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "system/services/dotenv.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "system/services/dotenv.h"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "webshell/event_queue.h"
 
 #include <thread>
 
-#include "webshell/event_queue.h"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,8 @@
-#include <spdlog/spdlog.h>
-
 #include <cstring>
+#include <map>
 #include <filesystem>
+
+#include <spdlog/spdlog.h>
 
 #include "webshell/data_path.h"
 #include "webshell/gtk/application_impl.h"
@@ -17,14 +18,16 @@ gboolean runPosted(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void freePosted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void freePosted(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
 
 void onAppScheme(WebKitURISchemeRequest* request, gpointer self) {
     static_cast<Application::Impl*>(self)->serveAppScheme(request);
 }
 
-gboolean onScriptMessage(WebKitUserContentManager* /*manager*/, JSCValue* message, WebKitScriptMessageReply* reply,
-                         gpointer self) {
+gboolean onScriptMessage(WebKitUserContentManager* /*manager*/, JSCValue* message,
+                         WebKitScriptMessageReply* reply, gpointer self) {
     static_cast<Application::Impl*>(self)->receiveCall(message, reply);
     return TRUE;
 }
@@ -47,8 +50,8 @@ void onAutomationStarted(WebKitWebContext* /*context*/, WebKitAutomationSession*
 }  // namespace
 
 void postToMain(std::function<void()> fn) {
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runPosted, new std::function<void()>(std::move(fn)),
-                               freePosted);
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runPosted,
+                               new std::function<void()>(std::move(fn)), freePosted);
 }
 
 Application::Impl::Impl(ApplicationOptions opts)
@@ -58,7 +61,9 @@ Application::Application(ApplicationOptions options) : impl_(std::make_unique<Im
 
 Application::~Application() = default;
 
-void Application::createWindow(WindowOptions options) { impl_->windowOptions = std::move(options); }
+void Application::createWindow(WindowOptions options) {
+    impl_->windowOptions = std::move(options);
+}
 
 Result<bool> Application::run() {
     Impl& impl = *impl_;
@@ -125,8 +130,8 @@ Result<bool> Application::Impl::createWebContext() {
         }
         const std::string cacheDir = (fs::path(dataDir) / "cache").string();
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        dataManager = gtk::adopt(webkit_website_data_manager_new("base-data-directory", dataDir.c_str(),
-                                                                 "base-cache-directory", cacheDir.c_str(), nullptr));
+        dataManager = gtk::adopt(webkit_website_data_manager_new(
+            "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr));
         G_GNUC_END_IGNORE_DEPRECATIONS
         spdlog::debug("webshell: data folder {}", dataDir);
     } else {
@@ -157,7 +162,8 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         return;
     }
     auto* impl = static_cast<Application::Impl*>(self);
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - impl->startedAt);
+    const auto ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - impl->startedAt);
     // Also read by the start-up benchmark.
     spdlog::debug("webshell: page loaded in {:.0f} ms: {}", ms.count(), webkit_web_view_get_uri(view));
 }
@@ -180,7 +186,8 @@ void Application::Impl::createWebView() {
 
     auto settings = gtk::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), options.inspector ? TRUE : FALSE);
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), options.inspector ? TRUE : FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(),
+                                                                options.inspector ? TRUE : FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
 
@@ -210,10 +217,10 @@ void Application::Impl::serveAppScheme(WebKitURISchemeRequest* request) {
     }
     if (!asset) {
         static constexpr std::string_view kNotFound = "404 page not found\n";
-        auto stream = gtk::adopt(g_memory_input_stream_new_from_data(kNotFound.data(),
-                                                                     static_cast<gssize>(kNotFound.size()), nullptr));
-        auto response = gtk::adopt(
-            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(kNotFound.size())));
+        auto stream = gtk::adopt(g_memory_input_stream_new_from_data(
+            kNotFound.data(), static_cast<gssize>(kNotFound.size()), nullptr));
+        auto response =
+            gtk::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(kNotFound.size())));
         webkit_uri_scheme_response_set_status(response.get(), 404, "Not Found");
         webkit_uri_scheme_response_set_content_type(response.get(), "text/plain; charset=utf-8");
         webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -222,7 +229,8 @@ void Application::Impl::serveAppScheme(WebKitURISchemeRequest* request) {
     // The bytes live in the executable for the whole run: no copy, no free.
     auto stream = gtk::adopt(g_memory_input_stream_new_from_data(
         asset->bytes.data(), static_cast<gssize>(asset->bytes.size()), nullptr));
-    auto response = gtk::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(asset->bytes.size())));
+    auto response =
+        gtk::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(asset->bytes.size())));
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     const std::string type(asset->contentType);
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
@@ -274,10 +282,11 @@ void Application::Impl::receiveCall(JSCValue* message, WebKitScriptMessageReply*
         answer(encodeReply(op.value()(call.value().args)));
         return;
     }
-    pool->submit([op = std::move(op).value(), args = std::move(call.value().args), answer = std::move(answer)] {
-        auto encoded = encodeReply(op(args));
-        postToMain([answer, encoded = std::move(encoded)] { answer(encoded); });
-    });
+    pool->submit(
+        [op = std::move(op).value(), args = std::move(call.value().args), answer = std::move(answer)] {
+            auto encoded = encodeReply(op(args));
+            postToMain([answer, encoded = std::move(encoded)] { answer(encoded); });
+        });
 }
 
 void Application::Impl::emit(std::string name, Json data) {
@@ -327,8 +336,9 @@ void Application::Impl::registerShellOperations() {
                        }
                        return Json(nullptr);
                    }));
-    operations.add("webshell.window", "isMaximised",
-                   onMain([](GtkWindow* w) -> Result<Json> { return Json(gtk_window_is_maximized(w) != FALSE); }));
+    operations.add("webshell.window", "isMaximised", onMain([](GtkWindow* w) -> Result<Json> {
+                       return Json(gtk_window_is_maximized(w) != FALSE);
+                   }));
     operations.add("webshell.window", "quit", onMain([](GtkWindow* w) -> Result<Json> {
                        gtk_window_close(w);
                        return Json(nullptr);
@@ -341,6 +351,33 @@ void Application::Impl::registerShellOperations() {
                        gtk_window_begin_move_drag(w, 1, x, y, GDK_CURRENT_TIME);
                        return Json(nullptr);
                    }));
+    operations.add("webshell.window", "startResize", [this](const Json& args) -> Result<Json> {
+        static const std::map<std::string, GdkWindowEdge, std::less<>> kEdges = {
+            {"north", GDK_WINDOW_EDGE_NORTH},          {"south", GDK_WINDOW_EDGE_SOUTH},
+            {"west", GDK_WINDOW_EDGE_WEST},            {"east", GDK_WINDOW_EDGE_EAST},
+            {"north-west", GDK_WINDOW_EDGE_NORTH_WEST}, {"north-east", GDK_WINDOW_EDGE_NORTH_EAST},
+            {"south-west", GDK_WINDOW_EDGE_SOUTH_WEST}, {"south-east", GDK_WINDOW_EDGE_SOUTH_EAST},
+        };
+        if (window == nullptr) {
+            return Error("webshell: the window is not open");
+        }
+        const auto edge = args.is_array() && args.size() == 1 && args[0].is_string()
+                              ? kEdges.find(args[0].get<std::string>())
+                              : kEdges.end();
+        if (edge == kEdges.end()) {
+            return Error("webshell: startResize expects an edge");
+        }
+        GtkWindow* w = GTK_WINDOW(window);
+        if (gtk_window_get_resizable(w) == FALSE || gtk_window_is_maximized(w) != FALSE) {
+            return Json(nullptr);
+        }
+        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+        gint x = 0;
+        gint y = 0;
+        gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+        gtk_window_begin_resize_drag(w, edge->second, 1, x, y, GDK_CURRENT_TIME);
+        return Json(nullptr);
+    });
     if (options.automation) {
         // Test seam: answer the next folder chooser without showing it.
         operations.add("webshell.automation", "setFolderChoice", [this](const Json& args) -> Result<Json> {
@@ -355,7 +392,8 @@ void Application::Impl::registerShellOperations() {
         // Test and benchmark seam: raise `count` events named `name` from a
         // worker thread, carrying their index, as a stream under load would.
         operations.add("webshell.automation", "emitBurst", [this](const Json& args) -> Result<Json> {
-            if (!args.is_array() || args.size() != 2 || !args[0].is_string() || !args[1].is_number_unsigned()) {
+            if (!args.is_array() || args.size() != 2 || !args[0].is_string() ||
+                !args[1].is_number_unsigned()) {
                 return Error("webshell: emitBurst expects a name and a count");
             }
             const auto name = args[0].get<std::string>();

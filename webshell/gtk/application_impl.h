@@ -5,9 +5,6 @@
 // Operations run on the worker pool and hop back with `postToMain`.
 #pragma once
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +13,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "webshell/application.h"
 #include "webshell/bridge.h"
@@ -67,7 +67,7 @@ struct Application::Impl final : Shell {
     gtk::GMainLoopPtr loop;
     gtk::GObjectPtr<WebKitWebContext> webContext;
     gtk::GObjectPtr<WebKitUserContentManager> contentManager;
-    GtkWidget* window = nullptr;        // owned by GTK's toplevel list
+    GtkWidget* window = nullptr;       // owned by GTK's toplevel list
     WebKitWebView* webView = nullptr;  // owned by the window
     std::atomic<bool> running{false};
     std::chrono::steady_clock::time_point startedAt;

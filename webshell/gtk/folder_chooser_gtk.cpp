@@ -26,15 +26,16 @@ void onChooserResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void Application::Impl::showFolderChooser(const std::string& title, std::function<void(Result<std::string>)> done) {
+void Application::Impl::showFolderChooser(const std::string& title,
+                                          std::function<void(Result<std::string>)> done) {
     if (window == nullptr) {
         done(Error("webshell: the window is not open"));
         return;
     }
     auto request = std::make_unique<ChooserRequest>();
     request->done = std::move(done);
-    request->dialog = gtk::adopt(gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(window),
-                                                             GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
+    request->dialog = gtk::adopt(gtk_file_chooser_native_new(
+        title.c_str(), GTK_WINDOW(window), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(request->dialog.get());
     gtk_file_chooser_set_create_folders(chooser, TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);

@@ -2,10 +2,10 @@
 // hand. Backend-internal: never included from the public headers.
 #pragma once
 
+#include <memory>
+
 #include <glib-object.h>
 #include <glib.h>
-
-#include <memory>
 
 namespace webshell::gtk {
 

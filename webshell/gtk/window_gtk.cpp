@@ -1,9 +1,9 @@
 // The single window: frameless, dark, with the web view filling it.
-#include <spdlog/spdlog.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
+
+#include <spdlog/spdlog.h>
 
 #include "webshell/gtk/application_impl.h"
 
@@ -11,15 +11,17 @@ namespace webshell {
 namespace {
 
 bool isWebUri(const char* uri) {
-    return uri != nullptr && (g_str_has_prefix(uri, "http://") != FALSE || g_str_has_prefix(uri, "https://") != FALSE);
+    return uri != nullptr &&
+           (g_str_has_prefix(uri, "http://") != FALSE || g_str_has_prefix(uri, "https://") != FALSE);
 }
 
 // Keeps the web view on the packed interface: other http(s) links open in the
 // system's browser, anything else is refused.
-gboolean onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                        gpointer self) {
+gboolean onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer self) {
     auto* impl = static_cast<Application::Impl*>(self);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;  // responses keep WebKit's default handling
     }
     WebKitNavigationAction* action =
@@ -35,7 +37,8 @@ gboolean onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
         GError* raw = nullptr;
         if (gtk_show_uri_on_window(GTK_WINDOW(impl->window), uri, GDK_CURRENT_TIME, &raw) == FALSE) {
             error.reset(raw);
-            spdlog::warn("webshell: cannot open a link in the browser: {}", error ? error->message : "unknown error");
+            spdlog::warn("webshell: cannot open a link in the browser: {}",
+                         error ? error->message : "unknown error");
         }
     } else if (!impl->isAppUri(uri)) {
         spdlog::warn("webshell: refused navigation away from the app");
@@ -48,7 +51,8 @@ gboolean onWindowState(GtkWidget* /*widget*/, GdkEventWindowState* event, gpoint
     const auto changed = event->changed_mask;
     const auto now = event->new_window_state;
     if ((changed & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
-        impl->emit((now & GDK_WINDOW_STATE_MAXIMIZED) != 0 ? "window:maximise" : "window:unmaximise", nullptr);
+        impl->emit((now & GDK_WINDOW_STATE_MAXIMIZED) != 0 ? "window:maximise" : "window:unmaximise",
+                   nullptr);
     }
     if ((changed & GDK_WINDOW_STATE_ICONIFIED) != 0 && (now & GDK_WINDOW_STATE_ICONIFIED) == 0) {
         impl->emit("window:restore", nullptr);
@@ -90,8 +94,8 @@ void paintBackground(GtkWidget* window, WebKitWebView* view, Rgba colour) {
     webkit_web_view_set_background_color(view, &rgba);
     std::array<char, 96> css{};
     std::snprintf(css.data(), css.size(), "window { background-color: rgba(%u,%u,%u,%.3f); }",
-                  static_cast<unsigned>(colour.r), static_cast<unsigned>(colour.g), static_cast<unsigned>(colour.b),
-                  colour.a / 255.0);
+                  static_cast<unsigned>(colour.r), static_cast<unsigned>(colour.g),
+                  static_cast<unsigned>(colour.b), colour.a / 255.0);
     auto provider = gtk::adopt(gtk_css_provider_new());
     gtk_css_provider_load_from_data(provider.get(), css.data(), -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),

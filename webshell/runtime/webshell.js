@@ -108,6 +108,52 @@
     true,
   );
   window.addEventListener("mouseup", () => (pressed = false), true);
+  // Resize handles: a frameless window has no border to grab, so thin strips
+  // along the edges and corners start a native resize. They hide while the
+  // window is maximised.
+  const edges = [
+    ["north", "top:0;left:8px;right:8px;height:4px", "ns-resize"],
+    ["south", "bottom:0;left:8px;right:8px;height:4px", "ns-resize"],
+    ["west", "left:0;top:8px;bottom:8px;width:4px", "ew-resize"],
+    ["east", "right:0;top:8px;bottom:8px;width:4px", "ew-resize"],
+    ["north-west", "top:0;left:0;width:8px;height:8px", "nwse-resize"],
+    ["north-east", "top:0;right:0;width:8px;height:8px", "nesw-resize"],
+    ["south-west", "bottom:0;left:0;width:8px;height:8px", "nesw-resize"],
+    ["south-east", "bottom:0;right:0;width:8px;height:8px", "nwse-resize"],
+  ];
+  const handles = edges.map(([edge, place, cursor]) => {
+    const el = document.createElement("div");
+    el.setAttribute("aria-hidden", "true");
+    el.dataset.webshellResize = edge;
+    el.style.cssText = `position:fixed;${place};cursor:${cursor};z-index:2147483647;background:transparent`;
+    el.addEventListener("mousedown", (e) => {
+      if (e.button === 0) {
+        e.preventDefault();
+        e.stopPropagation();
+        send("webshell.window.startResize", [edge]);
+      }
+    });
+    return el;
+  });
+  const showHandles = (visible) => {
+    for (const el of handles) {
+      el.style.display = visible ? "block" : "none";
+    }
+  };
+  const mountHandles = () => {
+    for (const el of handles) {
+      document.documentElement.appendChild(el);
+    }
+    call("webshell.window.isMaximised").then((max) => showHandles(!max), () => {});
+  };
+  on("window:maximise", () => showHandles(false));
+  on("window:unmaximise", () => showHandles(true));
+  if (document.readyState === "loading") {
+    document.addEventListener("DOMContentLoaded", mountHandles, { once: true });
+  } else {
+    mountHandles();
+  }
+
   window.addEventListener(
     "dblclick",
     (e) => {

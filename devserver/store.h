@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sqlite3.h>
+
+#include "devserver/result.h"
+
+namespace devserver {
+
+// One prepared statement; finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+
+    bool valid() const { return stmt_ != nullptr; }
+
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+    Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    Statement& bind(int index, std::int64_t number);
+    Statement& bind(int index, std::nullopt_t);
+    Statement& bind(int index, const std::optional<std::string>& text);
+
+    // Advances to the next row: true while a row is there, false at the end or on failure
+    // (see failed()).
+    bool step();
+    // Runs a statement that returns no rows; false when SQLite refused it.
+    bool run();
+    bool failed() const { return failed_; }
+
+    std::string text(int column) const;
+    std::optional<std::string> optional_text(int column) const;
+    std::int64_t integer(int column) const;
+
+private:
+    struct Finalize {
+        void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    };
+    std::unique_ptr<sqlite3_stmt, Finalize> stmt_;
+    bool failed_ = false;
+};
+
+// The SQLite database. One connection shared by every request thread; callers hold
+// lock() for the length of one operation so multi-statement work is not interleaved.
+class Store {
+public:
+    // path ":memory:" keeps everything in memory.
+    static Result<std::unique_ptr<Store>> open(const std::string& path);
+
+    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
+
+    Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
+    bool exec(const char* sql);
+    std::string last_error() const;
+    int changes() const { return sqlite3_changes(db_.get()); }
+
+    // Reads and writes of the settings table (small values the server keeps across runs).
+    std::optional<std::string> setting(const std::string& key);
+    bool set_setting(const std::string& key, const std::string& value);
+
+private:
+    struct Close {
+        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    };
+    explicit Store(sqlite3* db) : db_(db) {}
+    Status migrate();
+
+    std::unique_ptr<sqlite3, Close> db_;
+    std::mutex mutex_;
+};
+
+}  // namespace devserver
