@@ -1,9 +1,9 @@
 // The desktop host: builds its two services, hands the shell the packed
 // interface and opens the single window.
-#include <spdlog/spdlog.h>
-
 #include <cstdio>
 #include <memory>
+
+#include <spdlog/spdlog.h>
 
 #include "app.h"
 #include "host_options.h"

@@ -1,11 +1,11 @@
 // The baseline for the start-up and memory benchmarks: a bare WebKitGTK
 // window of the same size showing an empty page, with nothing of ours in it.
 // Prints "loaded <ms>" when the page's load finishes.
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <chrono>
 #include <cstdio>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 namespace {
 
@@ -13,7 +13,8 @@ const auto kStarted = std::chrono::steady_clock::now();
 
 void onLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer /*data*/) {
     if (event == WEBKIT_LOAD_FINISHED) {
-        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStarted);
+        const auto ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStarted);
         std::printf("loaded %.0f\n", ms.count());
         std::fflush(stdout);
     }
