@@ -12,7 +12,9 @@ std::map<std::string, webshell::Operation> UpdateService::operations() {
     };
 }
 
-std::string UpdateService::Version() { return VIRELANT_VERSION; }
+std::string UpdateService::Version() {
+    return VIRELANT_VERSION;
+}
 
 bool UpdateService::Enabled() {
     std::lock_guard lock(mu_);

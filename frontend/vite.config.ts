@@ -22,8 +22,18 @@ export default defineConfig(({ mode }) => {
       sourcemap: false,
       // A single chunk has nothing to preload, and the polyfill would only add code.
       modulePreload: { polyfill: false },
+      // One chunk by design, so its size says nothing about splitting opportunities.
+      chunkSizeWarningLimit: 2048,
       rolldownOptions: {
         output: { codeSplitting: false },
+        onwarn(warning, warn) {
+          // React libraries mark their modules "use client" for server-component bundlers;
+          // this is a client-only bundle, where the directive means nothing.
+          if (warning.code === "MODULE_LEVEL_DIRECTIVE" && warning.message.includes("use client")) {
+            return;
+          }
+          warn(warning);
+        },
       },
     },
   };

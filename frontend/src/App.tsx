@@ -1,11 +1,16 @@
-import { TitleBar } from "../shell/ui/TitleBar";
-import logoMark from "./assets/virelant-logo-mark.png";
+import { Provider } from "jotai";
+import { useState } from "react";
+import { RouterProvider } from "react-router/dom";
+import { appStore } from "../core/state";
+import { createAppRouter } from "./routes";
 
 export function App() {
+  const [router] = useState(createAppRouter);
   return (
-    <div className="flex h-full flex-col bg-black text-zinc-300">
-      <TitleBar logoSrc={logoMark} />
-      <main className="min-h-0 flex-1" />
-    </div>
+    <Provider store={appStore}>
+      <div className="h-full w-full overflow-hidden bg-black text-zinc-300">
+        <RouterProvider router={router} />
+      </div>
+    </Provider>
   );
 }

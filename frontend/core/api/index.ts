@@ -1,0 +1,10 @@
+export { ApiClient, type ApiClientDeps } from "./ApiClient";
+export { apiClient } from "./sharedApiClient";
+export { buildUrl } from "./buildUrl";
+export type {
+  HttpMethod,
+  QueryParams,
+  RequestConfig,
+  RequestInterceptor,
+  ResponseInterceptor,
+} from "./types";

@@ -1,0 +1,18 @@
+export {
+  APP_SERVICE,
+  UPDATE_SERVICE,
+  callHost,
+  callService,
+  isHostAvailable,
+  onHostEvent,
+  type WebshellRuntime,
+  type WebshellWindowOps,
+} from "./runtime";
+export { HostHttpBridge, type HttpRequestConfig, type HttpResponseData } from "./HostHttpBridge";
+export {
+  HostFileBridge,
+  type DownloadFileRequest,
+  type DownloadFileResult,
+} from "./HostFileBridge";
+export { TemplateFileSystem } from "./TemplateFileSystem";
+export { HostEventStreamBridge } from "./HostEventStreamBridge";

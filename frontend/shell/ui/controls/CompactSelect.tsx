@@ -1,0 +1,64 @@
+import { Listbox, ListboxButton, ListboxOption, ListboxOptions } from "@headlessui/react";
+import { Check, ChevronDown } from "lucide-react";
+import { useState } from "react";
+import type { SelectItem } from "./StyledSelect";
+
+interface CompactSelectProps<T extends SelectItem> {
+  list: readonly T[];
+  value?: T | null;
+  onChange: (item: T) => void;
+  className?: string;
+}
+
+/**
+ * The narrow dropdown of toolbars. Unlike `StyledSelect` it remembers the last item chosen
+ * (starting with the first) and shows it whenever the screen passes no `value`.
+ */
+export function CompactSelect<T extends SelectItem>({
+  list,
+  value,
+  onChange,
+  className = "",
+}: CompactSelectProps<T>) {
+  const [remembered, setRemembered] = useState<T | undefined>(undefined);
+  const shown = value ?? remembered ?? list[0];
+
+  const choose = (item: T | null) => {
+    if (item === null) return;
+    setRemembered(item);
+    onChange(item);
+  };
+
+  return (
+    <div className={`w-44 ${className}`}>
+      <Listbox value={shown ?? null} onChange={choose} by={(a, b) => a === b}>
+        <ListboxButton className="relative flex h-8 w-full items-center rounded-lg border border-zinc-700 bg-black pr-7 pl-2.5 text-left text-xs text-white transition-colors hover:border-zinc-600 focus:outline-none data-focus:outline-1 data-focus:outline-white/25">
+          <span className="truncate">{shown?.name ?? ""}</span>
+          <ChevronDown
+            aria-hidden="true"
+            className="pointer-events-none absolute top-1/2 right-2 size-3.5 -translate-y-1/2 text-zinc-400"
+          />
+        </ListboxButton>
+        <ListboxOptions
+          anchor={{ to: "bottom start", gap: 4 }}
+          transition
+          className="z-[60] w-(--button-width) rounded-lg border border-zinc-700 bg-black p-1 text-xs shadow-xl shadow-black/50 transition duration-100 ease-in focus:outline-none data-leave:data-closed:opacity-0"
+        >
+          {list.map((item) => (
+            <ListboxOption
+              key={item.id}
+              value={item}
+              className="group flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-zinc-200 select-none data-focus:bg-white/5"
+            >
+              <Check
+                aria-hidden="true"
+                className="invisible size-3 shrink-0 text-accent group-data-selected:visible"
+              />
+              <span className="truncate">{item.name}</span>
+            </ListboxOption>
+          ))}
+        </ListboxOptions>
+      </Listbox>
+    </div>
+  );
+}

@@ -1,0 +1,18 @@
+import { Outlet } from "react-router";
+import { TitleBar } from "../TitleBar";
+
+interface PublicLayoutProps {
+  logoSrc: string;
+}
+
+/** The frame of the pages seen before signing in: the bar with the logo, then the page. */
+export function PublicLayout({ logoSrc }: PublicLayoutProps) {
+  return (
+    <div className="flex h-full flex-col bg-black">
+      <TitleBar logoSrc={logoSrc} />
+      <main className="min-h-0 flex-1">
+        <Outlet />
+      </main>
+    </div>
+  );
+}

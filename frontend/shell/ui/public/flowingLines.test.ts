@@ -1,0 +1,54 @@
+import { describe, expect, it, vi } from "vitest";
+import { SIGN_IN_LINES, startFlowingLines } from "./flowingLines";
+
+/** A canvas whose 2D context records how often a frame was drawn. */
+function fakeCanvas() {
+  const clears = vi.fn();
+  const context = new Proxy(
+    { clearRect: clears, createLinearGradient: () => ({ addColorStop: () => {} }) },
+    {
+      get: (target, key) => (key in target ? target[key as keyof typeof target] : () => undefined),
+      set: () => true,
+    },
+  );
+  const canvas = {
+    clientWidth: 800,
+    clientHeight: 600,
+    width: 0,
+    height: 0,
+    getContext: () => context,
+  } as unknown as HTMLCanvasElement;
+  return { canvas, frames: clears };
+}
+
+describe("startFlowingLines", () => {
+  it("draws one still frame and schedules nothing when motion is reduced", () => {
+    const { canvas, frames } = fakeCanvas();
+    const requestFrame = vi.fn(() => 1);
+    startFlowingLines(canvas, { settings: SIGN_IN_LINES, still: true, requestFrame });
+    expect(frames).toHaveBeenCalledTimes(1);
+    expect(requestFrame).not.toHaveBeenCalled();
+  });
+
+  it("keeps drawing frame after frame until stopped", () => {
+    const { canvas, frames } = fakeCanvas();
+    const pending: ((time: number) => void)[] = [];
+    let handles = 1;
+    const cancelFrame = vi.fn();
+    const renderer = startFlowingLines(canvas, {
+      settings: SIGN_IN_LINES,
+      still: false,
+      requestFrame: (callback) => {
+        pending.push(callback);
+        return handles++;
+      },
+      cancelFrame,
+    });
+    for (let i = 1; i <= 3; i += 1) pending.shift()?.(i * 16);
+    expect(frames).toHaveBeenCalledTimes(3);
+    renderer.stop();
+    expect(cancelFrame).toHaveBeenCalledWith(4);
+    // Sized at the device pixel ratio, capped so the glow stays cheap.
+    expect(canvas.width).toBe(800);
+  });
+});

@@ -1,0 +1,31 @@
+import { useAtomValue } from "jotai";
+import { Navigate, Outlet } from "react-router";
+import { userAtom } from "../../../core/session";
+import { useSessionRestore } from "./useSessionRestore";
+
+interface RoleGuardProps {
+  allowedRoles: readonly string[];
+  /** How the session is restored; the page-wide single-flight restore by default. */
+  restore?: () => Promise<void>;
+}
+
+/** Keeps signed-out visitors and users of other roles out of the sections. */
+export function RoleGuard({ allowedRoles, restore }: RoleGuardProps) {
+  const { isPending } = useSessionRestore(restore);
+  const user = useAtomValue(userAtom);
+
+  if (isPending) {
+    return (
+      <div className="flex h-full w-full items-center justify-center bg-black text-sm text-white">
+        Cargando sesión...
+      </div>
+    );
+  }
+  if (user === null) {
+    return <Navigate to="/" replace />;
+  }
+  if (!allowedRoles.includes(user.role)) {
+    return <Navigate to="/unauthorized" replace />;
+  }
+  return <Outlet />;
+}

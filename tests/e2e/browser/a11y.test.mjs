@@ -1,0 +1,67 @@
+// Accessibility of the sign-in and account pages: axe finds no WCAG 2.x A or AA violation.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { AxeBuilder } from "./lib/deps.mjs";
+import { appUrl, launchBrowser, openPage, signInThroughForm } from "./lib/harness.mjs";
+
+const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+async function assertNoViolations(page, state) {
+  const { violations } = await new AxeBuilder({ page }).withTags(TAGS).analyze();
+  const summary = violations.map(
+    (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
+  );
+  assert.deepEqual(summary, [], `axe violations on ${state}`);
+}
+
+describe("accessibility", () => {
+  test("the sign-in page, empty and with its error messages", async () => {
+    const { context, page } = await openPage(browser, {
+      reducedMotion: "reduce",
+    });
+    try {
+      await page.goto(`${appUrl}/`);
+      await page.getByRole("heading", { name: "Inicia sesión en Virelant" }).waitFor();
+      await assertNoViolations(page, "the empty sign-in form");
+
+      await page.getByRole("button", { name: "Enviar credenciales" }).click();
+      await page.getByText("La contraseña es obligatoria").waitFor();
+      await assertNoViolations(page, "the sign-in form with required-field messages");
+
+      await signInThroughForm(page, "@ana", "wrong-password");
+      await page.getByRole("alert").waitFor();
+      await assertNoViolations(page, "the sign-in form with the backend's message");
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("the account page of an administrator, with and without the create dialog", async () => {
+    const { context, page } = await openPage(browser, {
+      reducedMotion: "reduce",
+    });
+    try {
+      await signInThroughForm(page, "@ana");
+      await page.waitForURL(`${appUrl}/dashboards`);
+      await page.goto(`${appUrl}/account`);
+      await page.getByRole("cell", { name: "@luis", exact: true }).waitFor();
+      await assertNoViolations(page, "the account page");
+
+      await page.getByRole("button", { name: "Crear usuario" }).click();
+      const dialog = page.getByRole("dialog", { name: "Crear usuario" });
+      await dialog.getByRole("button", { name: "Permisos" }).click();
+      await page.getByRole("option", { name: "READ" }).click();
+      await assertNoViolations(page, "the create-user dialog");
+    } finally {
+      await context.close();
+    }
+  });
+});
