@@ -182,6 +182,17 @@ std::vector<UserRecord> Accounts::list_tenant(const std::string& tenant_id) {
     return users;
 }
 
+Result<std::string> Accounts::create_tenant(const std::string& name) {
+    const std::string id = crypto::uuid4();
+    auto lock = store_.lock();
+    auto insert = store_.prepare("INSERT INTO tenants (id, name, created_ms) VALUES (?, ?, ?)");
+    insert.bind(1, id).bind(2, name).bind(3, now_ms());
+    if (!insert.run()) {
+        return Failure{"store: cannot create the tenant: " + store_.last_error()};
+    }
+    return id;
+}
+
 bool Accounts::tenant_exists(const std::string& tenant_id) {
     auto lock = store_.lock();
     auto stmt = store_.prepare("SELECT 1 FROM tenants WHERE id = ?");

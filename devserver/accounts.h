@@ -55,6 +55,8 @@ public:
     // unknown name as for a wrong password.
     std::optional<UserRecord> verify_login(const std::string& user_name, const std::string& password);
     std::vector<UserRecord> list_tenant(const std::string& tenant_id);
+    // A new, empty tenant; answers its id.
+    Result<std::string> create_tenant(const std::string& name);
     bool tenant_exists(const std::string& tenant_id);
 
     std::variant<UserRecord, ApiError> create(const std::string& tenant_id, const std::string& user_name,

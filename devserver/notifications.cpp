@@ -211,14 +211,10 @@ std::optional<LiveEvent> live_event_for(const NotificationRecord& record) {
     const auto& payload = record.payload;
     if (record.type == "ingestion") {
         const std::string upload_id = payload.value("uploadId", "");
-        // The upload id and error message go both inside Data and beside it: readers of
-        // either placement find them.
         return LiveEvent{
             "ingestion.completed",
             {{"Status", record.status},
-             {"Data", {{"ID", record.resource_id}, {"UploadID", upload_id}, {"ErrorMessage", message}}},
-             {"UploadID", upload_id},
-             {"ErrorMessage", message}}};
+             {"Data", {{"ID", record.resource_id}, {"UploadID", upload_id}, {"ErrorMessage", message}}}}};
     }
     if (record.type == "chart_generation") {
         nlohmann::json event = {

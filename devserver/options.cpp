@@ -22,6 +22,7 @@ std::string usage_text() {
   --keepalive-interval SECONDS  event-stream comment interval, fractions allowed (default 15)
   --password-iterations N   PBKDF2 iterations for new password hashes (default 100000)
   --threads N               request threads, open event streams included (default 64)
+  --job-delay-ms N          pause between two states of a background job (default 800)
   --test-controls           enable the /__control endpoints used by tests
   --quiet                   log warnings only
   --help                    show this text
@@ -141,6 +142,13 @@ Result<Options> parse_options(int argc, const char* const* argv) {
                 return missing();
             if (!parse_int(v, options.threads) || options.threads < 4 || options.threads > 1024)
                 return invalid(v);
+        } else if (flag == "--job-delay-ms") {
+            if (!value(v))
+                return missing();
+            long long ms = 0;
+            if (!parse_int(v, ms) || ms < 0 || ms > 600000)
+                return invalid(v);
+            options.job_delay = std::chrono::milliseconds(ms);
         } else {
             return Failure{"unknown option " + std::string(flag) + "\n\n" + usage_text()};
         }

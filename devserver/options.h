@@ -25,7 +25,8 @@ struct Options {
     std::chrono::milliseconds keepalive_interval{15000};
     int password_iterations = 100000;
     int threads = 64;
-    bool quiet = false;  // warnings only on standard error
+    std::chrono::milliseconds job_delay{800};  // between two states of a background job
+    bool quiet = false;                        // warnings only on standard error
 };
 
 // Parses argv; `--help` comes back as a failure whose message is the usage text.

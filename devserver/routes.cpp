@@ -30,8 +30,9 @@ std::vector<std::string> Router::split_path(const std::string& path) {
     return parts;
 }
 
-void Router::add(std::string method, const std::string& pattern, Access access, Handler handler) {
-    Route route{std::move(method), {}, access, std::move(handler)};
+void Router::add(std::string method, const std::string& pattern, Access access, Handler handler,
+                 BodyFormat body) {
+    Route route{std::move(method), {}, access, std::move(handler), body};
     for (auto& part : split_path(pattern)) {
         if (part.size() > 2 && part.front() == '{' && part.back() == '}') {
             route.segments.push_back({part.substr(1, part.size() - 2), true});
@@ -99,7 +100,7 @@ void Router::dispatch(const httplib::Request& req, httplib::Response& res) const
     }
 
     RequestContext ctx{req, res, std::move(params), std::nullopt, nullptr};
-    if (!req.body.empty()) {
+    if (!req.body.empty() && found->body == BodyFormat::Json) {
         ctx.body = nlohmann::json::parse(req.body, nullptr, false);
         if (ctx.body.is_discarded()) {
             write_reply(res,

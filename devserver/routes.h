@@ -61,6 +61,13 @@ enum class Access {
     User,    // a valid bearer token
 };
 
+// How the router treats a request body: JSON parsed into RequestContext::body (400 when
+// it is not JSON), or left to the handler as it came (the object store's PUT).
+enum class BodyFormat {
+    Json,
+    Raw,
+};
+
 using Handler = std::function<Reply(RequestContext&)>;
 using Authenticator = std::function<std::variant<AuthUser, ApiError>(const httplib::Request&)>;
 
@@ -69,7 +76,8 @@ using Authenticator = std::function<std::variant<AuthUser, ApiError>(const httpl
 class Router {
 public:
     void set_authenticator(Authenticator authenticate) { authenticate_ = std::move(authenticate); }
-    void add(std::string method, const std::string& pattern, Access access, Handler handler);
+    void add(std::string method, const std::string& pattern, Access access, Handler handler,
+             BodyFormat body = BodyFormat::Json);
 
     void dispatch(const httplib::Request& req, httplib::Response& res) const;
 
@@ -83,6 +91,7 @@ private:
         std::vector<Segment> segments;
         Access access;
         Handler handler;
+        BodyFormat body;
     };
 
     static std::vector<std::string> split_path(const std::string& path);

@@ -84,6 +84,15 @@ Status DevServer::open() {
     s.accounts = std::make_unique<Accounts>(*s.store, options_.password_iterations);
     s.sessions = std::make_unique<Sessions>(*s.store);
     s.notifications = std::make_unique<Notifications>(*s.store);
+    // The bucket's signing secret is derived from the token key: stable per data folder
+    // and never the same bytes as the token signature's.
+    s.objects = std::make_unique<ObjectStore>(
+        crypto::hmac_sha256(key, "virelant object store"),
+        data_dir.empty() ? std::string() : (std::filesystem::path(data_dir) / "objects").string());
+    s.datasets = std::make_unique<Datasets>(*s.store);
+    s.link_suggestions = std::make_unique<LinkSuggestions>(*s.store, *s.datasets);
+    s.ingestion = std::make_unique<Ingestion>(*s.store, *s.notifications, s.hub, *s.datasets,
+                                              *s.link_suggestions, *s.objects, options_.job_delay);
 
     auto tenant = s.accounts->ensure_demo(options_.demo_password);
     if (!tenant) {
@@ -95,6 +104,7 @@ Status DevServer::open() {
     }
 
     install_routes();
+    s.ingestion->recover();
     return success();
 }
 
@@ -107,8 +117,11 @@ void DevServer::install_routes() {
     add_auth_routes(s);
     add_event_routes(s);
     add_notification_routes(s);
+    add_docengine_routes(s);
+    add_object_routes(s);
     if (options_.test_controls) {
         add_control_routes(s);
+        add_ingestion_control_routes(s);
     }
 
     http_ = std::make_unique<httplib::Server>();
@@ -117,6 +130,9 @@ void DevServer::install_routes() {
     http.new_task_queue = [threads = static_cast<std::size_t>(options_.threads)] {
         return new httplib::ThreadPool(threads);
     };
+    // Workbooks are capped at tens of megabytes by the tenant limits; anything far
+    // beyond is refused before it is held in memory.
+    http.set_payload_max_length(256ULL * 1024 * 1024);
     // Event frames are small writes that must leave at once, not wait for an ACK.
     http.set_tcp_nodelay(true);
     http.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
@@ -185,7 +201,9 @@ void DevServer::stop() {
     if (!services_ || !http_) {
         return;
     }
-    // Streams first: their threads must leave their waits before the pool is joined.
+    // Jobs first (no live event after this), then streams: their threads must leave
+    // their waits before the pool is joined.
+    services_->ingestion->shut_down();
     services_->hub.shut_down();
     http_->stop();
     if (port_ > 0) {

@@ -9,7 +9,11 @@
 
 #include "devserver/accounts.h"
 #include "devserver/cors.h"
+#include "devserver/datasets.h"
+#include "devserver/ingestion.h"
+#include "devserver/link_suggestions.h"
 #include "devserver/notifications.h"
+#include "devserver/object_store.h"
 #include "devserver/options.h"
 #include "devserver/routes.h"
 #include "devserver/sessions.h"
@@ -33,6 +37,12 @@ struct RuntimeControls {
 
     // Takes one forced status, if any is left.
     std::optional<int> take_forced_stream_status();
+
+    // The next `forced_object_count` object-store PUTs are refused with this status.
+    std::mutex object_mutex;
+    int forced_object_status = 0;
+    int forced_object_count = 0;
+    std::optional<int> take_forced_object_status();
 };
 
 // What the route files share. Built once by DevServer; outlives every request.
@@ -48,13 +58,21 @@ struct Services {
     RuntimeControls controls;
     CorsPolicy cors{{}};
     Router router;
+    std::unique_ptr<ObjectStore> objects;
+    std::unique_ptr<Datasets> datasets;
+    std::unique_ptr<LinkSuggestions> link_suggestions;
+    // Last, so it goes first: its job thread uses everything above.
+    std::unique_ptr<Ingestion> ingestion;
 };
 
 // Route registration, one function per area.
 void add_auth_routes(Services& services);
 void add_event_routes(Services& services);
 void add_notification_routes(Services& services);
+void add_docengine_routes(Services& services);
+void add_object_routes(Services& services);
 void add_control_routes(Services& services);
+void add_ingestion_control_routes(Services& services);
 
 // The bearer check used by every route that needs a signed-in user.
 std::variant<AuthUser, ApiError> authenticate_bearer(Services& services, const httplib::Request& req);

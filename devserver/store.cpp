@@ -36,6 +36,13 @@ Statement& Statement::bind(int index, const std::optional<std::string>& text) {
     return text ? bind(index, std::string_view(*text)) : bind(index, std::nullopt);
 }
 
+void Statement::reset() {
+    if (stmt_) {
+        sqlite3_reset(stmt_.get());
+        sqlite3_clear_bindings(stmt_.get());
+    }
+}
+
 bool Statement::step() {
     if (!stmt_ || failed_) {
         failed_ = true;
@@ -151,6 +158,90 @@ CREATE TABLE IF NOT EXISTS notification_reads (
   notification_id TEXT NOT NULL REFERENCES notifications(id) ON DELETE CASCADE,
   user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   PRIMARY KEY (notification_id, user_id)
+);
+CREATE TABLE IF NOT EXISTS uploads (
+  id TEXT PRIMARY KEY,
+  tenant_id TEXT NOT NULL REFERENCES tenants(id),
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  file_name TEXT NOT NULL,
+  declared_size INTEGER NOT NULL,
+  object_key TEXT NOT NULL UNIQUE,
+  expires_ms INTEGER NOT NULL,
+  received_ms INTEGER,
+  size INTEGER,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS ingestion_jobs (
+  id TEXT PRIMARY KEY,
+  tenant_id TEXT NOT NULL REFERENCES tenants(id),
+  upload_id TEXT NOT NULL UNIQUE REFERENCES uploads(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL,
+  file_name TEXT NOT NULL,
+  status TEXT NOT NULL,
+  message TEXT,
+  retries_left INTEGER NOT NULL DEFAULT 0,
+  forced_failure TEXT,
+  review TEXT,
+  review_expires_ms INTEGER,
+  decision TEXT,
+  created_ms INTEGER NOT NULL,
+  finished_ms INTEGER,
+  updated_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ingestion_jobs_by_status ON ingestion_jobs (tenant_id, status);
+CREATE TABLE IF NOT EXISTS dataset_entities (
+  id TEXT PRIMARY KEY,
+  tenant_id TEXT NOT NULL REFERENCES tenants(id),
+  name TEXT NOT NULL,
+  name_key TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  updated_ms INTEGER NOT NULL,
+  UNIQUE (tenant_id, name_key)
+);
+CREATE TABLE IF NOT EXISTS dataset_fields (
+  entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  PRIMARY KEY (entity_id, position)
+);
+CREATE TABLE IF NOT EXISTS dataset_loads (
+  id TEXT PRIMARY KEY,
+  entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
+  job_id TEXT NOT NULL,
+  fields TEXT NOT NULL,
+  row_count INTEGER NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS dataset_rows (
+  id INTEGER PRIMARY KEY,
+  entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
+  load_id TEXT NOT NULL REFERENCES dataset_loads(id) ON DELETE CASCADE,
+  data TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS dataset_rows_by_entity ON dataset_rows (entity_id, id);
+CREATE TABLE IF NOT EXISTS dataset_links (
+  id TEXT PRIMARY KEY,
+  tenant_id TEXT NOT NULL REFERENCES tenants(id),
+  source_entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
+  source_field TEXT NOT NULL,
+  target_entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
+  target_field TEXT NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS link_suggestions (
+  id TEXT PRIMARY KEY,
+  tenant_id TEXT NOT NULL REFERENCES tenants(id),
+  job_id TEXT NOT NULL,
+  user_id TEXT NOT NULL,
+  source_entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
+  source_field TEXT NOT NULL,
+  target_entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
+  target_field TEXT NOT NULL,
+  status TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  decided_ms INTEGER,
+  decided_by TEXT
 );
 )sql";
     if (!exec(schema)) {

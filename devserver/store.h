@@ -33,6 +33,8 @@ public:
     // Runs a statement that returns no rows; false when SQLite refused it.
     bool run();
     bool failed() const { return failed_; }
+    // Makes the statement ready to run again with new bindings.
+    void reset();
 
     std::string text(int column) const;
     std::optional<std::string> optional_text(int column) const;

@@ -120,6 +120,7 @@ TEST(Flags, ParseTable) {
         {{"--allow-origin"}, false},
         {{"--token-lifetime", "0"}, false},
         {{"--keepalive-interval", "abc"}, false},
+        {{"--job-delay-ms", "-1"}, false},
         {{"--frobnicate"}, false},
     };
     for (const auto& c : cases) {
@@ -129,9 +130,10 @@ TEST(Flags, ParseTable) {
         EXPECT_EQ(parsed.ok(), c.ok) << (c.args.empty() ? "" : c.args.front());
     }
     const char* argv[] = {"virelant-devserver", "--keepalive-interval", "0.05", "--allow-origin",
-                          "http://a.test"};
-    const auto parsed = parse_options(5, argv);
+                          "http://a.test",      "--job-delay-ms",       "0"};
+    const auto parsed = parse_options(7, argv);
     ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(parsed->job_delay, std::chrono::milliseconds(0));
     EXPECT_EQ(parsed->keepalive_interval, std::chrono::milliseconds(50));
     EXPECT_EQ(parsed->extra_origins, std::vector<std::string>{"http://a.test"});
     EXPECT_EQ(parsed->port, 3000);

@@ -1,0 +1,275 @@
+#include "workbook_fixture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <minizip/zip.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+namespace devserver::testing {
+
+namespace {
+
+std::filesystem::path temporary_path(const char* suffix) {
+    static int counter = 0;
+    return std::filesystem::temp_directory_path() /
+           ("virelant-fixture-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + suffix);
+}
+
+std::string read_and_remove(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+}  // namespace
+
+std::string make_xlsx(const std::vector<SheetSpec>& sheets, bool inline_strings) {
+    const auto path = temporary_path(".xlsx");
+    lxw_workbook_options options{};
+    options.constant_memory = inline_strings ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+    if (workbook == nullptr) {
+        throw std::runtime_error("cannot create " + path.string());
+    }
+    for (const auto& sheet : sheets) {
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.c_str());
+        for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+            for (std::size_t c = 0; c < sheet.rows[r].size(); ++c) {
+                const auto& value = sheet.rows[r][c];
+                const auto row = static_cast<lxw_row_t>(r);
+                const auto col = static_cast<lxw_col_t>(c);
+                if (value.is_string()) {
+                    worksheet_write_string(worksheet, row, col, value.get<std::string>().c_str(), nullptr);
+                } else if (value.is_boolean()) {
+                    worksheet_write_boolean(worksheet, row, col, value.get<bool>() ? 1 : 0, nullptr);
+                } else if (value.is_number()) {
+                    worksheet_write_number(worksheet, row, col, value.get<double>(), nullptr);
+                }
+            }
+        }
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    return read_and_remove(path);
+}
+
+namespace {
+
+void put16(std::string& out, std::uint32_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void put32(std::string& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+void record(std::string& out, std::uint32_t type, const std::string& body) {
+    put16(out, type);
+    put16(out, static_cast<std::uint32_t>(body.size()));
+    out += body;
+}
+
+// UTF-8 to UTF-16LE code units (the texts here are all in the Basic Multilingual Plane).
+std::string utf16(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::uint32_t code = c;
+        std::size_t length = 1;
+        if (c >= 0xE0) {
+            code = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                   (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            length = 3;
+        } else if (c >= 0xC0) {
+            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+            length = 2;
+        }
+        put16(out, code);
+        i += length;
+    }
+    return out;
+}
+
+std::string bof(std::uint32_t kind) {
+    std::string body;
+    put16(body, 0x0600);  // BIFF8
+    put16(body, kind);
+    put16(body, 0x0DBB);
+    put16(body, 0x07CC);
+    put32(body, 0);
+    put32(body, 0x06);
+    return body;
+}
+
+std::string sheet_stream(const SheetSpec& sheet) {
+    std::string out;
+    record(out, 0x0809, bof(0x0010));
+    std::size_t columns = 0;
+    for (const auto& row : sheet.rows) {
+        columns = std::max(columns, row.size());
+    }
+    std::string dimensions;
+    put32(dimensions, 0);
+    put32(dimensions, static_cast<std::uint32_t>(sheet.rows.size()));
+    put16(dimensions, 0);
+    put16(dimensions, static_cast<std::uint32_t>(columns));
+    put16(dimensions, 0);
+    record(out, 0x0200, dimensions);
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+        for (std::size_t c = 0; c < sheet.rows[r].size(); ++c) {
+            const auto& value = sheet.rows[r][c];
+            std::string cell;
+            put16(cell, static_cast<std::uint32_t>(r));
+            put16(cell, static_cast<std::uint32_t>(c));
+            put16(cell, 0);
+            if (value.is_string()) {
+                const auto units = utf16(value.get<std::string>());
+                put16(cell, static_cast<std::uint32_t>(units.size() / 2));
+                cell.push_back('\x01');  // UTF-16 characters follow
+                record(out, 0x0204, cell + units);
+            } else if (value.is_number()) {
+                const double number = value.get<double>();
+                char bytes[8];
+                std::memcpy(bytes, &number, sizeof bytes);
+                record(out, 0x0203, cell + std::string(bytes, sizeof bytes));
+            }
+        }
+    }
+    record(out, 0x000A, "");
+    return out;
+}
+
+std::string workbook_stream(const std::vector<SheetSpec>& sheets) {
+    // The globals name each sheet with the stream offset of its BOF, so their size is
+    // worked out first with placeholder offsets.
+    const auto globals = [&](const std::vector<std::uint32_t>& offsets) {
+        std::string out;
+        record(out, 0x0809, bof(0x0005));
+        std::string codepage;
+        put16(codepage, 0x04B0);  // UTF-16
+        record(out, 0x0042, codepage);
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            std::string body;
+            put32(body, offsets[i]);
+            body.push_back('\0');  // visible
+            body.push_back('\0');  // worksheet
+            const auto units = utf16(sheets[i].name);
+            body.push_back(static_cast<char>(units.size() / 2));
+            body.push_back('\x01');
+            record(out, 0x0085, body + units);
+        }
+        record(out, 0x000A, "");
+        return out;
+    };
+    std::vector<std::uint32_t> offsets(sheets.size(), 0);
+    std::uint32_t at = static_cast<std::uint32_t>(globals(offsets).size());
+    std::string bodies;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        offsets[i] = at;
+        const auto body = sheet_stream(sheets[i]);
+        at += static_cast<std::uint32_t>(body.size());
+        bodies += body;
+    }
+    return globals(offsets) + bodies;
+}
+
+}  // namespace
+
+std::string make_xls(const std::vector<SheetSpec>& sheets) {
+    constexpr std::uint32_t kEnd = 0xFFFFFFFE;
+    constexpr std::uint32_t kFree = 0xFFFFFFFF;
+    constexpr std::size_t kSector = 512;
+    // Streams under 4096 bytes would live in the mini stream; padding keeps this one in
+    // ordinary sectors, which is all the container needs to hold.
+    std::string stream = workbook_stream(sheets);
+    const std::size_t size = std::max<std::size_t>(4096, (stream.size() + kSector - 1) / kSector * kSector);
+    stream.resize(size, '\0');
+    const auto stream_sectors = static_cast<std::uint32_t>(size / kSector);
+    if (stream_sectors + 2 > kSector / 4) {
+        throw std::runtime_error("xls fixture too large for one FAT sector");
+    }
+
+    std::string header;
+    header += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header += std::string(16, '\0');
+    put16(header, 0x003E);
+    put16(header, 0x0003);
+    put16(header, 0xFFFE);
+    put16(header, 0x0009);
+    put16(header, 0x0006);
+    header += std::string(6, '\0');
+    put32(header, 0);     // directory sectors (version 3)
+    put32(header, 1);     // FAT sectors
+    put32(header, 1);     // first directory sector
+    put32(header, 0);     // transaction
+    put32(header, 4096);  // mini stream cutoff
+    put32(header, kEnd);  // no mini FAT
+    put32(header, 0);
+    put32(header, kEnd);  // no DIFAT sectors
+    put32(header, 0);
+    put32(header, 0);  // the FAT is sector 0
+    for (int i = 1; i < 109; ++i) {
+        put32(header, kFree);
+    }
+
+    std::string fat;
+    put32(fat, 0xFFFFFFFD);  // sector 0 holds the FAT
+    put32(fat, kEnd);        // sector 1, the directory
+    for (std::uint32_t s = 0; s < stream_sectors; ++s) {
+        put32(fat, s + 1 == stream_sectors ? kEnd : 2 + s + 1);
+    }
+    while (fat.size() < kSector) {
+        put32(fat, kFree);
+    }
+
+    const auto entry = [&](const std::string& name, std::uint32_t type, std::uint32_t child,
+                           std::uint32_t start, std::uint32_t length) {
+        std::string out = utf16(name);
+        const auto name_bytes = static_cast<std::uint32_t>(name.empty() ? 0 : out.size() + 2);
+        out.resize(64, '\0');
+        put16(out, name_bytes);
+        out.push_back(static_cast<char>(type));
+        out.push_back('\x01');  // black
+        put32(out, kFree);      // left
+        put32(out, kFree);      // right
+        put32(out, child);
+        out += std::string(16 + 4 + 16, '\0');
+        put32(out, start);
+        put32(out, length);
+        put32(out, 0);
+        return out;
+    };
+    std::string directory = entry("Root Entry", 5, 1, kEnd, 0) +
+                            entry("Workbook", 2, kFree, 2, static_cast<std::uint32_t>(size)) +
+                            entry("", 0, kFree, 0, 0) + entry("", 0, kFree, 0, 0);
+    return header + fat + directory + stream;
+}
+
+std::string make_zip(const std::vector<std::pair<std::string, std::string>>& parts) {
+    const auto path = temporary_path(".zip");
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (zip == nullptr) {
+        throw std::runtime_error("cannot create " + path.string());
+    }
+    for (const auto& [name, content] : parts) {
+        zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return read_and_remove(path);
+}
+
+}  // namespace devserver::testing

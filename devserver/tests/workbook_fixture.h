@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace devserver::testing {
+
+// One sheet of a generated workbook: rows of JSON scalars written as the matching cell
+// type (null leaves the cell empty).
+struct SheetSpec {
+    std::string name;
+    std::vector<std::vector<nlohmann::json>> rows;
+};
+
+// The bytes of an .xlsx written by libxlsxwriter. With `inline_strings` the texts are
+// written into the cells instead of the shared string table.
+std::string make_xlsx(const std::vector<SheetSpec>& sheets, bool inline_strings = false);
+
+// The bytes of a legacy .xls (BIFF8 in a compound file) holding texts and numbers, as
+// Excel 97-2003 writes them; no tool here writes that format, so the fixture does.
+std::string make_xls(const std::vector<SheetSpec>& sheets);
+
+// The bytes of a zip holding the given parts (name, content), written with minizip.
+std::string make_zip(const std::vector<std::pair<std::string, std::string>>& parts);
+
+}  // namespace devserver::testing
