@@ -36,12 +36,18 @@ std::optional<Flags> parseFlags(const std::vector<std::string>& args, std::strin
             flags.verbose = true;
         } else if (arg == "--version") {
             flags.version = true;
+        } else if (arg.rfind("--assets-dir=", 0) == 0) {
+            flags.assetsDir = arg.substr(std::string("--assets-dir=").size());
         } else if (arg == "--help" || arg == "-h") {
             flags.help = true;
         } else {
             error = "unknown argument " + arg;
             return std::nullopt;
         }
+    }
+    if (!flags.assetsDir.empty() && !flags.automation) {
+        error = "--assets-dir needs --automation";
+        return std::nullopt;
     }
     return flags;
 }

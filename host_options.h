@@ -24,6 +24,10 @@ struct Flags {
     bool verbose = false;
     bool version = false;
     bool help = false;
+    // Serve the interface from this folder instead of the packed files;
+    // honoured only together with --automation (tests point it at a build
+    // made for their own stand-in).
+    std::string assetsDir;
 };
 
 // Parses the command line; an error text for an unknown argument.

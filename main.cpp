@@ -51,6 +51,14 @@ int main(int argc, char** argv) {
     auto app = std::make_shared<virelant::App>();
     auto updates = std::make_shared<virelant::UpdateService>();
     auto assets = std::make_shared<const webshell::AssetTree>(virelant::packedInterfaceFiles());
+    if (!flags->assetsDir.empty()) {
+        auto fromDisk = webshell::AssetTree::fromDirectory(flags->assetsDir);
+        if (!fromDisk) {
+            std::fprintf(stderr, "virelant: cannot read %s\n", flags->assetsDir.c_str());
+            return 2;
+        }
+        assets = std::make_shared<const webshell::AssetTree>(std::move(*fromDisk));
+    }
     const std::string dataPath = virelant::legacyWebviewDataPath();
 
     webshell::ApplicationOptions options;

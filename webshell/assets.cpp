@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace webshell {
@@ -113,6 +116,34 @@ AssetTree::AssetTree(PackedFiles files) {
             root_ = std::string(folder);
         }
     }
+}
+
+std::optional<AssetTree> AssetTree::fromDirectory(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto owned = std::make_shared<Owned>();
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) {
+            continue;
+        }
+        std::ifstream in(it->path(), std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        owned->paths.push_back(fs::relative(it->path(), folder).generic_string());
+        owned->bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (ec) {
+        return std::nullopt;
+    }
+    std::vector<PackedFileRef> refs;
+    for (std::size_t i = 0; i < owned->paths.size(); ++i) {
+        const auto& b = owned->bytes[i];
+        refs.push_back({owned->paths[i].c_str(), b.data(), b.data() + b.size()});
+    }
+    AssetTree tree(PackedFiles(refs.data(), refs.size()));
+    tree.owned_ = std::move(owned);
+    return tree;
 }
 
 std::optional<Asset> AssetTree::find(std::string_view requestPath) const {

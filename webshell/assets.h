@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,10 @@ class AssetTree {
 public:
     explicit AssetTree(PackedFiles files);
 
+    // A tree read from a folder on disk into memory (tests serve a freshly
+    // built interface this way); none when the folder cannot be read.
+    [[nodiscard]] static std::optional<AssetTree> fromDirectory(const std::string& folder);
+
     // The folder served as "/" ("" for the tree's top), or none when no
     // index.html was packed.
     [[nodiscard]] const std::optional<std::string>& root() const { return root_; }
@@ -51,8 +56,13 @@ public:
     [[nodiscard]] std::optional<Asset> find(std::string_view requestPath) const;
 
 private:
+    struct Owned {
+        std::vector<std::string> paths;
+        std::vector<std::vector<unsigned char>> bytes;
+    };
     std::vector<PackedFileRef> files_;
     std::optional<std::string> root_;
+    std::shared_ptr<const Owned> owned_;  // storage of a tree read from disk
 };
 
 // The content type for a file name, by its extension; text types carry

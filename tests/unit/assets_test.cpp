@@ -1,5 +1,7 @@
 #include "webshell/assets.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,28 @@ TEST(ContentType, ByExtensionCaseInsensitive) {
     for (const auto& c : cases) {
         EXPECT_EQ(webshell::contentTypeFor(c.path), c.type) << c.path;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AssetTree, ReadsAFolderFromDisk) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / "virelant-assets-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "dist" / "assets");
+    std::ofstream(dir / "dist" / "index.html") << "<p>hola</p>";
+    std::ofstream(dir / "dist" / "assets" / "app.js") << "1";
+    const auto tree = webshell::AssetTree::fromDirectory(dir.string());
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_EQ(tree->root(), "dist");
+    const auto index = tree->find("/");
+    ASSERT_TRUE(index.has_value());
+    EXPECT_EQ(std::string(index->bytes.begin(), index->bytes.end()), "<p>hola</p>");
+    EXPECT_TRUE(tree->find("/assets/app.js").has_value());
+    fs::remove_all(dir);
+    EXPECT_FALSE(webshell::AssetTree::fromDirectory((dir / "missing").string()).has_value());
 }
 
 }  // namespace

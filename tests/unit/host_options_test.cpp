@@ -26,6 +26,11 @@ TEST(HostOptions, Flags) {
     EXPECT_TRUE(flags->inspector);
     EXPECT_FALSE(virelant::parseFlags({}, error)->automation);
 
+    // The folder seam exists only for automation.
+    EXPECT_EQ(virelant::parseFlags({"--automation", "--assets-dir=/tmp/dist"}, error)->assetsDir, "/tmp/dist");
+    EXPECT_FALSE(virelant::parseFlags({"--assets-dir=/tmp/dist"}, error).has_value());
+    EXPECT_EQ(error, "--assets-dir needs --automation");
+
     EXPECT_FALSE(virelant::parseFlags({"--bogus"}, error).has_value());
     EXPECT_EQ(error, "unknown argument --bogus");
 }
