@@ -157,13 +157,25 @@ std::optional<Asset> AssetTree::find(std::string_view requestPath) const {
     if (rel->empty()) {
         *rel = kIndex;
     }
-    const std::string full = root_->empty() ? *rel : *root_ + "/" + *rel;
-    const auto it = std::lower_bound(files_.begin(), files_.end(), full,
-                                     [](const PackedFileRef& f, const std::string& p) { return f.path < p; });
-    if (it == files_.end() || std::string_view(it->path) != full) {
-        return std::nullopt;
+    auto lookup = [&](const std::string& path) -> std::optional<Asset> {
+        const std::string full = root_->empty() ? path : *root_ + "/" + path;
+        const auto it =
+            std::lower_bound(files_.begin(), files_.end(), full,
+                             [](const PackedFileRef& f, const std::string& p) { return f.path < p; });
+        if (it == files_.end() || std::string_view(it->path) != full) {
+            return std::nullopt;
+        }
+        return Asset{contentTypeFor(full), {it->begin, static_cast<std::size_t>(it->end - it->begin)}};
+    };
+    if (auto found = lookup(*rel)) {
+        return found;
     }
-    return Asset{contentTypeFor(full), {it->begin, static_cast<std::size_t>(it->end - it->begin)}};
+    const auto lastSegment =
+        std::string_view(*rel).substr(rel->rfind('/') == std::string::npos ? 0 : rel->rfind('/') + 1);
+    if (lastSegment.find('.') == std::string_view::npos) {
+        return lookup(std::string(kIndex));
+    }
+    return std::nullopt;
 }
 
 std::string_view contentTypeFor(std::string_view path) {

@@ -52,7 +52,10 @@ public:
 
     // Looks up a request path such as "/", "/assets/app-1a2b.js" or
     // "/index.html?x=1". A query or fragment is ignored, percent-escapes are
-    // decoded, "." and ".." never leave the root. "/" means index.html.
+    // decoded, "." and ".." never leave the root. "/" means index.html, and
+    // so does any other path whose last segment has no extension and is not
+    // a packed file: those are the interface's own routes ("/dashboards"),
+    // which a reload must not turn into a 404. A missing file is none.
     [[nodiscard]] std::optional<Asset> find(std::string_view requestPath) const;
 
 private:

@@ -44,10 +44,13 @@ TEST(AssetTree, ServesTheShallowestFolderHoldingIndexHtml) {
         {"/assets/%69ndex-1a2b.js", "console.log(1)", "text/javascript; charset=utf-8"},
         {"/nested/index.html", "other", "text/html; charset=utf-8"},
         {"/missing.js", nullptr, nullptr},
+        {"/dashboards", "<!doctype html>", "text/html; charset=utf-8"},  // a route of the interface
+        {"/loader/load-file?x=1", "<!doctype html>", "text/html; charset=utf-8"},
+        {"/assets/missing.css", nullptr, nullptr},
         {"/../README.md", nullptr, nullptr},  // never above the served folder
         {"/assets/%2e%2e/%2e%2e/README.md", nullptr, nullptr},
         {"/assets/%zz", nullptr, nullptr},
-        {"/assets", nullptr, nullptr},  // a folder is not a file
+        {"/assets", "<!doctype html>", "text/html; charset=utf-8"},  // a folder is no file: a route
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);

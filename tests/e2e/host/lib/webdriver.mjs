@@ -162,3 +162,30 @@ export function tempDir(prefix = "virelant-e2e-") {
 }
 
 export { sleep };
+
+// Element helpers over the W3C element endpoints (real key strokes and
+// clicks, so controlled React inputs see them as a user's).
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+Session.prototype.find = async function find(css, { timeoutMs = 10_000 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const el = await this.cmd("POST", "/element", { using: "css selector", value: css });
+      return el[ELEMENT];
+    } catch (err) {
+      if (Date.now() > deadline) throw new Error(`no element matches ${css}: ${err.message}`);
+      await sleep(100);
+    }
+  }
+};
+
+Session.prototype.type = async function type(css, text) {
+  const id = await this.find(css);
+  await this.cmd("POST", `/element/${id}/value`, { text });
+};
+
+Session.prototype.click = async function click(css) {
+  const id = await this.find(css);
+  await this.cmd("POST", `/element/${id}/click`, {});
+};
