@@ -1,8 +1,9 @@
 // Runs every benchmark and prints one Markdown table (pasted into
 // docs/performance.md with the command that made it).
 import { run as shell } from "./shell.bench.mjs";
+import { run as services } from "./services.bench.mjs";
 
-const suites = { shell };
+const suites = { shell, services };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

@@ -1,6 +1,8 @@
+#include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <map>
 #include <filesystem>
+#include <map>
 
 #include <spdlog/spdlog.h>
 
@@ -68,6 +70,13 @@ void Application::createWindow(WindowOptions options) {
 Result<bool> Application::run() {
     Impl& impl = *impl_;
     impl.startedAt = std::chrono::steady_clock::now();
+    // The program name becomes the window class, which desktop entries match
+    // (StartupWMClass); GTK would otherwise not know it without argv.
+    std::string prgname = impl.options.name;
+    std::transform(prgname.begin(), prgname.end(), prgname.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    g_set_prgname(prgname.c_str());
+    g_set_application_name(impl.options.name.c_str());
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
         return Error("webshell: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)");
     }
@@ -353,10 +362,14 @@ void Application::Impl::registerShellOperations() {
                    }));
     operations.add("webshell.window", "startResize", [this](const Json& args) -> Result<Json> {
         static const std::map<std::string, GdkWindowEdge, std::less<>> kEdges = {
-            {"north", GDK_WINDOW_EDGE_NORTH},          {"south", GDK_WINDOW_EDGE_SOUTH},
-            {"west", GDK_WINDOW_EDGE_WEST},            {"east", GDK_WINDOW_EDGE_EAST},
-            {"north-west", GDK_WINDOW_EDGE_NORTH_WEST}, {"north-east", GDK_WINDOW_EDGE_NORTH_EAST},
-            {"south-west", GDK_WINDOW_EDGE_SOUTH_WEST}, {"south-east", GDK_WINDOW_EDGE_SOUTH_EAST},
+            {"north", GDK_WINDOW_EDGE_NORTH},
+            {"south", GDK_WINDOW_EDGE_SOUTH},
+            {"west", GDK_WINDOW_EDGE_WEST},
+            {"east", GDK_WINDOW_EDGE_EAST},
+            {"north-west", GDK_WINDOW_EDGE_NORTH_WEST},
+            {"north-east", GDK_WINDOW_EDGE_NORTH_EAST},
+            {"south-west", GDK_WINDOW_EDGE_SOUTH_WEST},
+            {"south-east", GDK_WINDOW_EDGE_SOUTH_EAST},
         };
         if (window == nullptr) {
             return Error("webshell: the window is not open");

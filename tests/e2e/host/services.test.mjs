@@ -132,13 +132,18 @@ test("the event stream relays events, reports refusal, and ends with the window"
     await s.run(`window.__seen = []; await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]); return null;`,
       accessToken, backend.base);
     await s.waitFor(`return window.__seen.some(([n, d]) => n === "sse:status" && d === "connected");`);
-    assert.equal((await backend.control("GET", "/sse")).open, 1);
+    // Replaced streams were closed by the host; the stand-in notices a
+    // departed client within a moment, so wait for exactly one to remain.
+    const openStreams = async (want, why) => {
+      const deadline = Date.now() + 10_000;
+      while ((await backend.control("GET", "/sse")).open !== want) {
+        assert.ok(Date.now() < deadline, why);
+        await sleep(100);
+      }
+    };
+    await openStreams(1, "a replaced stream stayed open");
     await s.run(`window.webshell.window.quit(); return null;`).catch(() => null);
-    const deadline = Date.now() + 10_000;
-    while ((await backend.control("GET", "/sse")).open !== 0) {
-      assert.ok(Date.now() < deadline, "the stream stayed open after the window closed");
-      await sleep(100);
-    }
+    await openStreams(0, "the stream stayed open after the window closed");
   } finally {
     await s.close();
   }
