@@ -34,11 +34,13 @@ struct Context::State : std::enable_shared_from_this<Context::State> {
         err = why;
         cv.notify_all();
         while (!callbacks.empty()) {
-            auto node = callbacks.extract(callbacks.begin());
-            runningId = node.key();
+            const auto first = callbacks.begin();
+            runningId = first->first;
+            auto fn = std::move(first->second);
+            callbacks.erase(first);
             runningThread = std::this_thread::get_id();
             lock.unlock();
-            node.mapped()();
+            fn();
             lock.lock();
             runningId = 0;
             cv.notify_all();
