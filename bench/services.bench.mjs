@@ -76,7 +76,7 @@ export async function run({ rounds = 3 } = {}) {
       }
       const lat = (await s.waitFor(`return window.__lat.length === 1000 ? window.__lat : null;`, { timeoutMs: 30_000 }));
       rows.push(["event delay, stand-in publish to page callback (1000 paced)",
-        `p50 ${percentile(lat, 50)} ms, p99 ${percentile(lat, 99)} ms`, "", "", "p99 < 5 ms"]);
+        `p50 ${percentile(lat, 50).toFixed(1)} ms, p99 ${percentile(lat, 99).toFixed(1)} ms`, "", "", "p99 < 5 ms"]);
 
       const t0 = Date.now();
       await backend.control("POST", "/sse/publish", { userName: "@ana", event: "burst", data: { x: 1 }, repeat: 10000 });

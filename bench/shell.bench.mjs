@@ -1,10 +1,21 @@
 // The shell against a bare WebKitGTK window: cold start, memory, bridge round
 // trips and a burst of page events.
 import { join } from "node:path";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { Driver, tempDir, programPath, repoRoot } from "../tests/e2e/host/lib/webdriver.mjs";
 import { startAndWaitFor, treePssKiB, stop, sleep, median } from "./lib/process.mjs";
 
 const bare = process.env.VIRELANT_BARE_WEBVIEW ?? join(repoRoot, "out/release/bench/bare_webview");
+
+// The shell alone: the host serving the same empty page as the baseline
+// (through the automation seam that serves a folder).
+async function startShellOnly(dataHome, emptyDir) {
+  return startAndWaitFor(programPath, ["--verbose", "--automation", `--assets-dir=${emptyDir}`], {
+    env: { XDG_DATA_HOME: dataHome },
+    pattern: /webshell: page loaded/,
+    stream: "stderr",
+  });
+}
 
 async function startHost(dataHome) {
   return startAndWaitFor(programPath, ["--verbose"], {
@@ -23,29 +34,42 @@ export async function run({ rounds = 5 } = {}) {
   const data = tempDir("virelant-bench-");
   try {
     // Alternate the two programs so drift on a noisy machine hits both alike.
+    const emptyDir = join(data.path, "empty");
+    mkdirSync(emptyDir);
+    writeFileSync(join(emptyDir, "index.html"), "<!doctype html><html><body></body></html>");
+    const shellOnly = (home) => startShellOnly(home, emptyDir);
     const hostStart = [];
     const bareStart = [];
     const hostPss = [];
     const barePss = [];
+    const shellStart = [];
+    const shellPss = [];
     for (let i = 0; i < rounds; i++) {
       for (const [start, times, pss] of [
+        [shellOnly, shellStart, shellPss],
         [startHost, hostStart, hostPss],
         [startBare, bareStart, barePss],
       ]) {
-        const { proc, ms } = await start(join(data.path, `r${i}`));
+        const { proc, ms } = await start(join(data.path, `r${i}-${times.length}-${Math.random()}`));
         times.push(ms);
         await sleep(2000);
         pss.push(treePssKiB(proc.pid) / 1024);
         await stop(proc);
       }
     }
-    const hs = median(hostStart);
     const bs = median(bareStart);
-    rows.push(["cold start to load event (median)", `${hs.toFixed(0)} ms`, `${bs.toFixed(0)} ms`,
+    const ss = median(shellStart);
+    const sm = median(shellPss);
+    rows.push(["cold start to load event, empty page (median)", `${ss.toFixed(0)} ms`, `${bs.toFixed(0)} ms`,
+      `${(ss / bs).toFixed(2)} ×`, "≤ 1.15 ×"]);
+    rows.push(["memory, PSS of all processes, empty page (median)", `${sm.toFixed(0)} MB`,
+      `${median(barePss).toFixed(0)} MB`, `${(sm / median(barePss)).toFixed(2)} ×`, "≤ 1.15 ×"]);
+    const hs = median(hostStart);
+    rows.push(["cold start to load event, the packed interface (median)", `${hs.toFixed(0)} ms`, `${bs.toFixed(0)} ms`,
       `${(hs / bs).toFixed(2)} ×`, "≤ 1.15 ×"]);
     const hm = median(hostPss);
     const bm = median(barePss);
-    rows.push(["memory, PSS of all processes (median)", `${hm.toFixed(0)} MB`, `${bm.toFixed(0)} MB`,
+    rows.push(["memory, PSS of all processes, the packed interface (median)", `${hm.toFixed(0)} MB`, `${bm.toFixed(0)} MB`,
       `${(hm / bm).toFixed(2)} ×`, "≤ 1.15 ×"]);
 
     const driver = await Driver.start({ env: { XDG_DATA_HOME: join(data.path, "driver") } });

@@ -12,6 +12,8 @@ export function startAndWaitFor(cmd, args, { env = {}, pattern, stream = "stdout
       proc.kill("SIGKILL");
       reject(new Error(`${cmd} did not print ${pattern} within ${timeoutMs} ms:\n${text}`));
     }, timeoutMs);
+    const other = stream === "stdout" ? "stderr" : "stdout";
+    proc[other].on("data", (d) => (text += d));
     proc[stream].on("data", (d) => {
       text += d;
       if (pattern.test(text)) {
