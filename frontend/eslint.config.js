@@ -6,7 +6,7 @@ import tseslint from "typescript-eslint";
 
 // Files allowed to call the browser's fetch directly. Everything else goes through the API
 // client, which adds credentials, refresh and the desktop host's transport.
-const fetchAllowed = ["core/api/browserFetch.ts"];
+const fetchAllowed = ["core/api/browserFetch.ts", "loader/api/BucketHttpService.ts"];
 
 const fetchMessage = "Use the API client; only its browser transport and the uploader call fetch.";
 

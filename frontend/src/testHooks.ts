@@ -1,19 +1,37 @@
 import { apiClient } from "../core/api";
+import { notices, type Notice, type Notices } from "../core/notices";
+
+type NoticeState = Exclude<keyof Notices, "pending">;
+
+interface TestHooks {
+  apiClient: typeof apiClient;
+  /** Every notice raised since the page loaded, in order. */
+  noticesShown: { state: NoticeState; title: string; description?: string }[];
+}
 
 declare global {
   interface Window {
-    __virelantTestHooks?: { apiClient: typeof apiClient };
+    __virelantTestHooks?: TestHooks;
   }
 }
 
 /**
  * Lets the browser end-to-end suite send requests through the page's own API client, to
- * drive the shared refresh with requests no screen sends together yet. Only builds made
- * with VITE_EXPOSE_TEST_HOOKS=true have it; in every other build the condition is a
- * constant false and the bundler drops the code.
+ * drive the shared refresh with requests no screen sends together yet, and count the
+ * notices raised (a notice that replaces an identical one leaves no trace on screen). Only
+ * builds made with VITE_EXPOSE_TEST_HOOKS=true have it; in every other build the condition
+ * is a constant false and the bundler drops the code.
  */
 export function installTestHooks(): void {
   if (import.meta.env.VITE_EXPOSE_TEST_HOOKS === "true") {
-    window.__virelantTestHooks = { apiClient };
+    const hooks: TestHooks = { apiClient, noticesShown: [] };
+    for (const state of ["success", "error", "warning", "info"] as const) {
+      const show = notices[state];
+      notices[state] = (notice: Notice) => {
+        hooks.noticesShown.push({ state, ...notice });
+        show(notice);
+      };
+    }
+    window.__virelantTestHooks = hooks;
   }
 }

@@ -16,3 +16,4 @@ export {
 } from "./HostFileBridge";
 export { TemplateFileSystem } from "./TemplateFileSystem";
 export { HostEventStreamBridge } from "./HostEventStreamBridge";
+export { HostWindowBridge, WINDOW_EVENTS } from "./HostWindowBridge";

@@ -33,8 +33,7 @@ function renderBar() {
 describe("TitleBar drag regions", () => {
   it.each([
     ["the bar itself", () => screen.getByRole("banner")],
-    ["the logo mark", () => screen.getByRole("presentation")],
-    ["the product name", () => screen.getByText("Virelant")],
+    ["the logo mark", () => screen.getByRole("img", { name: "Virelant" })],
   ])("moves the window when pressing %s", (_label, pick) => {
     renderBar();
     expect(dragModeAt(pick())).toBe("drag");
@@ -48,13 +47,13 @@ describe("TitleBar drag regions", () => {
     expect(dragModeAt(pick())).toBe("no-drag");
   });
 
-  it("shows the logo mark and the product name at the start of the bar", () => {
+  it("shows the logo mark first, and presses on it go through to the bar", () => {
     const bar = renderBar();
-    const logo = screen.getByRole("presentation");
+    const logo = screen.getByRole("img", { name: "Virelant" });
     expect(logo.getAttribute("src")).toBe("/logo.png");
     expect(logo.getAttribute("draggable")).toBe("false");
+    expect(logo.className).toContain("pointer-events-none");
     // The brand comes before any control, so it sits at the left edge.
     expect(bar.firstElementChild?.contains(logo)).toBe(true);
-    expect(bar.firstElementChild?.textContent).toBe("Virelant");
   });
 });

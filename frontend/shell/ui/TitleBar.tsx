@@ -4,9 +4,9 @@ import { dragRegionStyle, noDragRegionStyle } from "./dragRegion";
 interface TitleBarProps {
   /** URL of the product's logo mark; the app owns its brand assets. */
   logoSrc: string;
-  /** Section links shown after the brand; they never drag. */
+  /** Section links shown after the logo; they never drag. */
   navigation?: ReactNode;
-  /** Clickable controls shown at the right (window buttons, menus); they never drag. */
+  /** Clickable controls shown at the right (bell, window buttons); they never drag. */
   actions?: ReactNode;
 }
 
@@ -18,21 +18,25 @@ export function TitleBar({ logoSrc, navigation, actions }: TitleBarProps) {
   return (
     <header
       style={dragRegionStyle}
-      className="flex h-11 shrink-0 items-stretch justify-between border-b border-white/10 bg-black pr-2 pl-4 select-none"
+      className="relative z-30 flex h-11 shrink-0 items-stretch justify-between border-b border-white/10 bg-black select-none"
     >
-      <div className="flex items-stretch gap-6">
-        <div className="flex items-center gap-2.5">
-          <img src={logoSrc} alt="" draggable={false} className="h-[18px] w-auto" />
-          <span className="text-sm font-medium tracking-tight text-zinc-100">Virelant</span>
+      <div className="flex min-w-0 items-stretch">
+        <div className="flex w-14 shrink-0 items-center justify-center">
+          <img
+            src={logoSrc}
+            alt="Virelant"
+            draggable={false}
+            className="pointer-events-none h-6 w-auto"
+          />
         </div>
         {navigation !== undefined && (
-          <div style={noDragRegionStyle} className="flex items-stretch">
+          <div style={noDragRegionStyle} className="flex min-w-0 items-stretch">
             {navigation}
           </div>
         )}
       </div>
       {actions !== undefined && (
-        <div style={noDragRegionStyle} className="flex items-center gap-1">
+        <div style={noDragRegionStyle} className="flex shrink-0 items-stretch">
           {actions}
         </div>
       )}

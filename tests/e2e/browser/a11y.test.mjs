@@ -1,18 +1,13 @@
 // Accessibility of the sign-in and account pages: axe finds no WCAG 2.x A or AA violation.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { AxeBuilder } from "./lib/deps.mjs";
-import { appUrl, launchBrowser, openPage, signInThroughForm } from "./lib/harness.mjs";
+import { addNotifications, createUser } from "./lib/backend.mjs";
+import { appUrl, browserForFile, signInThroughForm } from "./lib/harness.mjs";
 
 const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const openPage = browserForFile();
 
 async function assertNoViolations(page, state) {
   const { violations } = await new AxeBuilder({ page }).withTags(TAGS).analyze();
@@ -24,7 +19,7 @@ async function assertNoViolations(page, state) {
 
 describe("accessibility", () => {
   test("the sign-in page, empty and with its error messages", async () => {
-    const { context, page } = await openPage(browser, {
+    const { context, page } = await openPage({
       reducedMotion: "reduce",
     });
     try {
@@ -45,7 +40,7 @@ describe("accessibility", () => {
   });
 
   test("the account page of an administrator, with and without the create dialog", async () => {
-    const { context, page } = await openPage(browser, {
+    const { context, page } = await openPage({
       reducedMotion: "reduce",
     });
     try {
@@ -60,6 +55,36 @@ describe("accessibility", () => {
       await dialog.getByRole("button", { name: "Permisos" }).click();
       await page.getByRole("option", { name: "READ" }).click();
       await assertNoViolations(page, "the create-user dialog");
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("the signed-in title bar with the notifications panel open", async () => {
+    const user = await createUser("a11y");
+    await addNotifications(
+      ["NEEDS_REVIEW", "COMPLETED", "PROCESSING"].map((status, i) => ({
+        userName: user.userName,
+        type: "ingestion",
+        status,
+        title: `Carga ${i + 1}`,
+        message: "Ventas_2024.xlsx",
+        resourceId: `a11y-${i}`,
+        updatedAt: new Date(Date.now() - (i + 1) * 3_600_000).toISOString(),
+        publish: false,
+      })),
+    );
+    const { context, page } = await openPage({ reducedMotion: "reduce" });
+    try {
+      await signInThroughForm(page, user.userName, user.password);
+      await page.waitForURL(`${appUrl}/dashboards`);
+      await page.getByLabel("Notificaciones (3 sin leer)").click();
+      await page
+        .getByRole("dialog", { name: "Notificaciones" })
+        .getByRole("listitem")
+        .first()
+        .waitFor();
+      await assertNoViolations(page, "the notifications panel");
     } finally {
       await context.close();
     }

@@ -1,23 +1,16 @@
 // The account page against the stand-in: profile, tenant user administration, sign-out.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import {
   appUrl,
-  launchBrowser,
-  openPage,
+  browserForFile,
   screenshot,
   signInThroughForm,
   storageOf,
   uniqueName,
 } from "./lib/harness.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const openPage = browserForFile();
 
 async function openAccount(page, userName) {
   await signInThroughForm(page, userName);
@@ -40,7 +33,7 @@ async function choose(dialog, label, option) {
 
 describe("account page", () => {
   test("an administrator creates a user, sees its password, and edits its role", async () => {
-    const { context, page, errors } = await openPage(browser);
+    const { context, page, errors } = await openPage();
     const name = uniqueName("e2e");
     try {
       await openAccount(page, "@ana");
@@ -86,7 +79,7 @@ describe("account page", () => {
       assert.deepEqual(errors, []);
 
       // The generated password really opens the new account, now an administrator.
-      const other = await openPage(browser);
+      const other = await openPage();
       try {
         await signInThroughForm(other.page, name, password);
         await other.page.waitForURL(`${appUrl}/dashboards`);
@@ -101,7 +94,7 @@ describe("account page", () => {
   });
 
   test("a user sees the profile but no actions column and no create button", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       await openAccount(page, "@luis");
       await page.getByText("@user", { exact: true }).first().waitFor();
@@ -115,7 +108,7 @@ describe("account page", () => {
   });
 
   test("signing out clears the session and returns to the start", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       const requests = [];
       await openAccount(page, "@luis");

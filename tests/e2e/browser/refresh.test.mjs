@@ -2,31 +2,29 @@
 // refresh-pair rotation. The requests are sent through the page's own client (exposed only
 // in this suite's build), since no screen sends several at once yet.
 import assert from "node:assert/strict";
-import { after, afterEach, before, describe, test } from "node:test";
+import { afterEach, describe, test } from "node:test";
 import {
   appUrl,
   control,
-  launchBrowser,
-  openPage,
+  browserForFile,
   refreshCount,
   setTokenLifetime,
   signInThroughForm,
   storageOf,
 } from "./lib/harness.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const openPage = browserForFile();
 afterEach(async () => {
   await setTokenLifetime(900);
 });
 
-/** Signs in @ana with an access token that is already expired. */
+/**
+ * Signs in @ana with an access token that is already expired. The signed-in area polls the
+ * notifications feed in the background; those requests would meet 401s and refresh on
+ * their own, so they are cut off here to leave the counted refreshes to the test's own.
+ */
 async function signInExpired(page) {
+  await page.route(/\/notifications(\?|$)/, (route) => route.abort());
   await setTokenLifetime(-60);
   await signInThroughForm(page, "@ana");
   await page.waitForURL(`${appUrl}/dashboards`);
@@ -80,7 +78,7 @@ async function holdRefreshUntil401s(page, count) {
 
 describe("shared refresh", () => {
   test("concurrent requests after expiry make exactly one refresh and all succeed", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       await signInExpired(page);
       const expired = (await storageOf(page)).access_token;
@@ -103,7 +101,7 @@ describe("shared refresh", () => {
   });
 
   test("a request refused again after its replay fails instead of refreshing again", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       // Every token the stand-in mints now is already expired, the refreshed one too.
       await signInExpired(page);
@@ -123,7 +121,7 @@ describe("shared refresh", () => {
   });
 
   test("a refused refresh fails every waiting request with the same error", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       await signInExpired(page);
       await setTokenLifetime(900);

@@ -1,26 +1,19 @@
 // The stored session across reloads, and the restore of what storage holds.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import {
   appUrl,
-  launchBrowser,
-  openPage,
+  browserForFile,
   refreshCount,
   signInThroughForm,
   storageOf,
 } from "./lib/harness.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const openPage = browserForFile();
 
 describe("stored session", () => {
   test("a reload keeps the user signed in and revalidates the session once", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       await signInThroughForm(page, "@luis");
       await page.waitForURL(`${appUrl}/dashboards`);
@@ -49,7 +42,7 @@ describe("stored session", () => {
   });
 
   test("a refresh code alone goes through the restore and back to the start when refused", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       // Seed storage before the page's own script runs, on the first load only.
       await context.addInitScript(() => {
@@ -87,7 +80,7 @@ describe("stored session", () => {
   });
 
   test("a visitor without a session who opens the account page is sent to the start", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       await page.goto(`${appUrl}/account`);
       await page.getByRole("heading", { name: "Inicia sesión en Virelant" }).waitFor();

@@ -1,27 +1,20 @@
 // Sign-in through the form against the stand-in, in a plain browser (fetch path).
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import {
   appUrl,
-  launchBrowser,
-  openPage,
+  browserForFile,
   refreshCount,
   screenshot,
   signInThroughForm,
   storageOf,
 } from "./lib/harness.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const openPage = browserForFile();
 
 describe("sign-in", () => {
   test("an administrator signs in and lands on the dashboards with the session stored", async () => {
-    const { context, page, errors } = await openPage(browser);
+    const { context, page, errors } = await openPage();
     try {
       await signInThroughForm(page, "@ana");
       await page.waitForURL(`${appUrl}/dashboards`);
@@ -48,7 +41,7 @@ describe("sign-in", () => {
   });
 
   test("empty fields show their messages and send nothing", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       const logins = [];
       page.on("request", (request) => {
@@ -71,7 +64,7 @@ describe("sign-in", () => {
   });
 
   test("a wrong password shows the backend's message and does not refresh", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       const before = await refreshCount();
       await signInThroughForm(page, "@ana", "not-the-password");
@@ -91,7 +84,7 @@ describe("sign-in", () => {
   });
 
   test("a user whose role is neither admitted lands on the unauthorized page", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage();
     try {
       await signInThroughForm(page, "@invitado");
       await page.waitForURL(`${appUrl}/unauthorized`);
@@ -106,7 +99,7 @@ describe("sign-in", () => {
       ["no-preference", "animated"],
       ["reduce", "still"],
     ]) {
-      const { context, page } = await openPage(browser, { reducedMotion });
+      const { context, page } = await openPage({ reducedMotion });
       try {
         await page.goto(`${appUrl}/`);
         const canvas = page.locator("canvas");

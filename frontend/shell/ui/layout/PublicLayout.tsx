@@ -1,4 +1,5 @@
 import { Outlet } from "react-router";
+import { WindowControls } from "../chrome/WindowControls";
 import { TitleBar } from "../TitleBar";
 
 interface PublicLayoutProps {
@@ -9,7 +10,7 @@ interface PublicLayoutProps {
 export function PublicLayout({ logoSrc }: PublicLayoutProps) {
   return (
     <div className="flex h-full flex-col bg-black">
-      <TitleBar logoSrc={logoSrc} />
+      <TitleBar logoSrc={logoSrc} actions={<WindowControls />} />
       <main className="min-h-0 flex-1">
         <Outlet />
       </main>

@@ -13,7 +13,13 @@ function renderGuard(restore: (store: ReturnType<typeof createStore>) => Promise
       { path: "/", element: <p>inicio</p> },
       { path: "/unauthorized", element: <p>sin acceso</p> },
       {
-        element: <RoleGuard allowedRoles={["@user", "@admin"]} restore={() => restore(store)} />,
+        element: (
+          <RoleGuard
+            allowedRoles={["@user", "@admin"]}
+            restore={() => restore(store)}
+            effects={null}
+          />
+        ),
         children: [{ path: "/account", element: <p>cuenta</p> }],
       },
     ],

@@ -1,16 +1,20 @@
 import { useAtomValue } from "jotai";
+import type { ReactNode } from "react";
 import { Navigate, Outlet } from "react-router";
 import { userAtom } from "../../../core/session";
+import { GlobalEffects } from "./GlobalEffects";
 import { useSessionRestore } from "./useSessionRestore";
 
 interface RoleGuardProps {
   allowedRoles: readonly string[];
   /** How the session is restored; the page-wide single-flight restore by default. */
   restore?: () => Promise<void>;
+  /** The signed-in effects, alive while an admitted user is inside; the shell's own by default. */
+  effects?: ReactNode;
 }
 
 /** Keeps signed-out visitors and users of other roles out of the sections. */
-export function RoleGuard({ allowedRoles, restore }: RoleGuardProps) {
+export function RoleGuard({ allowedRoles, restore, effects = <GlobalEffects /> }: RoleGuardProps) {
   const { isPending } = useSessionRestore(restore);
   const user = useAtomValue(userAtom);
 
@@ -27,5 +31,10 @@ export function RoleGuard({ allowedRoles, restore }: RoleGuardProps) {
   if (!allowedRoles.includes(user.role)) {
     return <Navigate to="/unauthorized" replace />;
   }
-  return <Outlet />;
+  return (
+    <>
+      {effects}
+      <Outlet />
+    </>
+  );
 }

@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
+import { after, before } from "node:test";
 import { chromium } from "./deps.mjs";
 
 export const appUrl = requiredEnv("E2E_APP_URL");
@@ -30,6 +31,21 @@ export function launchBrowser() {
       "--no-first-run",
     ],
   });
+}
+
+/**
+ * One Chromium for the calling test file, started before its tests and closed after them.
+ * Answers `openPage` bound to it.
+ */
+export function browserForFile() {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  return (options) => openPage(browser, options);
 }
 
 /**

@@ -25,12 +25,19 @@ export function freePort() {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function request(base, method, path, body, timeoutMs = 30_000) {
-  const res = await fetch(base + path, {
-    method,
-    headers: body === undefined ? {} : { "Content-Type": "application/json; charset=utf-8" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(timeoutMs),
-  });
+  let res;
+  try {
+    res = await fetch(base + path, {
+      method,
+      headers: body === undefined ? {} : { "Content-Type": "application/json; charset=utf-8" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeoutMs),
+    });
+  } catch (err) {
+    // Name the step: "aborted due to timeout" alone does not say which one hung.
+    const what = body?.script ?? JSON.stringify(body ?? "");
+    throw new Error(`webdriver ${method} ${path} ${what.slice(0, 300)}: ${err.message}`);
+  }
   const payload = await res.json().catch(() => ({}));
   if (!res.ok) {
     const err = new Error(`webdriver ${method} ${path}: ${res.status} ${JSON.stringify(payload.value ?? payload)}`);
@@ -46,13 +53,18 @@ async function request(base, method, path, body, timeoutMs = 30_000) {
 export class Driver {
   static async start({ env = {} } = {}) {
     const port = await freePort();
+    // Its own process group: stopping the driver also stops the program it started,
+    // which would otherwise keep the inherited stderr pipe (and this test file) alive.
     const proc = spawn("WebKitWebDriver", [`--port=${port}`, "--replace-on-new-session"], {
       env: { ...process.env, GSETTINGS_BACKEND: "memory", ...env },
       stdio: ["ignore", "ignore", "pipe"],
+      detached: true,
     });
     let stderr = "";
     proc.stderr.on("data", (d) => (stderr += d));
     const driver = new Driver(proc, `http://127.0.0.1:${port}`);
+    // A detached group is not ended with this process: end it on the way out.
+    process.once("exit", () => driver.stop());
     driver.stderr = () => stderr;
     const deadline = Date.now() + 15_000;
     for (;;) {
@@ -94,7 +106,11 @@ export class Driver {
 
   stop() {
     if (this.proc.exitCode === null) {
-      this.proc.kill("SIGTERM");
+      try {
+        process.kill(-this.proc.pid, "SIGTERM");
+      } catch {
+        this.proc.kill("SIGTERM");
+      }
     }
   }
 }

@@ -1,0 +1,11 @@
+export { composeLiveEffects } from "./composeLiveEffects";
+export { showGenericNotice } from "./genericNotice";
+export { isPayloadObject, objectOf, textOf, type PayloadObject } from "./payload";
+export type {
+  FeedRecordHandler,
+  LiveEffectsContext,
+  LiveEffectsExtension,
+  LiveEffectsTable,
+  LiveEventHandler,
+  PassPoller,
+} from "./types";

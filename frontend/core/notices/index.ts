@@ -1,0 +1,7 @@
+export {
+  NOTICE_DURATION_MS,
+  notices,
+  type Notice,
+  type Notices,
+  type PendingNotice,
+} from "./notices";

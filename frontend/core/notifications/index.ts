@@ -1,0 +1,1 @@
+export { NotificationType, type FeedPage, type NotificationRecord } from "./types";

@@ -1,0 +1,56 @@
+import type { AppStore } from "../../core/state";
+import type { DocEngineHttpService } from "../api/DocEngineHttpService";
+import type { IngestionLimits } from "../domain/ingestionLimits";
+import { ingestionLimitsAtom } from "../state/loaderAtoms";
+import { consoleLogger, type Logger } from "./logger";
+
+/**
+ * Reads the tenant's upload limits once per run. Every screen that shows the drop zone asks,
+ * so the read is shared while it runs and skipped once it has succeeded; a failure leaves
+ * the limits unloaded, so the next caller tries again, and meanwhile the defaults apply.
+ */
+export class LoadIngestionLimitsExecutor {
+  readonly http: Pick<DocEngineHttpService, "getIngestionLimits">;
+  readonly store: AppStore;
+  loaded = false;
+  loading: Promise<IngestionLimits> | null = null;
+  private readonly logger: Logger;
+
+  constructor(
+    http: Pick<DocEngineHttpService, "getIngestionLimits">,
+    store: AppStore,
+    logger: Logger = consoleLogger,
+  ) {
+    this.http = http;
+    this.store = store;
+    this.logger = logger;
+  }
+
+  /** The current limits; never rejects. */
+  execute(): Promise<IngestionLimits> {
+    if (this.loaded) {
+      return Promise.resolve(this.store.get(ingestionLimitsAtom));
+    }
+    if (this.loading === null) {
+      this.loading = this.load().finally(() => {
+        this.loading = null;
+      });
+    }
+    return this.loading;
+  }
+
+  private async load(): Promise<IngestionLimits> {
+    try {
+      const limits = await this.http.getIngestionLimits();
+      this.store.set(ingestionLimitsAtom, limits);
+      this.loaded = true;
+      return limits;
+    } catch (error) {
+      this.logger.warn(
+        "[ingesta] no se pudieron cargar los limites, se usan los por defecto",
+        error,
+      );
+      return this.store.get(ingestionLimitsAtom);
+    }
+  }
+}

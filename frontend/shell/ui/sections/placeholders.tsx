@@ -1,0 +1,44 @@
+import { ChartColumn, LayoutDashboard, PanelsTopLeft, Workflow } from "lucide-react";
+import { SectionPlaceholder } from "./SectionPlaceholder";
+
+// Screens of the sections still to come; each is replaced by its feature's own screen.
+
+export function DashboardsListPlaceholder() {
+  return (
+    <SectionPlaceholder
+      title="Mis tableros"
+      icon={LayoutDashboard}
+      description="Aquí verás los tableros de tu organización."
+    />
+  );
+}
+
+export function DashboardViewPlaceholder() {
+  return (
+    <SectionPlaceholder
+      title="Ver tablero"
+      icon={PanelsTopLeft}
+      description="Aquí se mostrará el tablero con sus cifras y gráficos."
+    />
+  );
+}
+
+export function StudioPlaceholder() {
+  return (
+    <SectionPlaceholder
+      title="Studio"
+      icon={ChartColumn}
+      description="Aquí podrás pedir gráficos en lenguaje natural."
+    />
+  );
+}
+
+export function DesignFilePlaceholder() {
+  return (
+    <SectionPlaceholder
+      title="Diseñar mi archivo"
+      icon={Workflow}
+      description="Aquí podrás diseñar los esquemas de tus datos."
+    />
+  );
+}

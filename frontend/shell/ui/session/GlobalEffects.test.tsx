@@ -1,0 +1,179 @@
+import { act, render } from "@testing-library/react";
+import { Provider, createStore } from "jotai";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { composeLiveEffects } from "../../../core/live";
+import type { NotificationRecord } from "../../../core/notifications";
+import { sessionAtom, signIn, userAtom } from "../../../core/session";
+import { sampleSession } from "../../../core/session/testing/fixtures";
+import { connectionStateAtom } from "../../state/connectionAtoms";
+import { recordingNotices } from "../../testing/liveContext";
+import { notificationRecord } from "../../testing/notificationRecords";
+import { shellLiveEffects } from "../../usecases/shellLiveEffects";
+import { GlobalEffects, type GlobalEffectsDeps } from "./GlobalEffects";
+
+/** The host's event stream as the page sees it: subscriptions by page event, and `emit`. */
+function fakeStream(available: boolean) {
+  const listeners = new Map<string, Set<(data: string) => void>>();
+  const subscribe = (event: string, callback: (data: string) => void) => {
+    const set = listeners.get(event) ?? new Set();
+    listeners.set(event, set);
+    set.add(callback);
+    return () => void set.delete(callback);
+  };
+  return {
+    isAvailable: () => available,
+    start: vi.fn<(token: string) => void>(),
+    on: (name: string, callback: (data: string) => void) => subscribe(`sse:${name}`, callback),
+    onStatus: (callback: (state: string) => void) => subscribe("sse:status", callback),
+    emit: (event: string, data: string) =>
+      act(() => {
+        for (const callback of [...(listeners.get(event) ?? [])]) callback(data);
+      }),
+    subscriptions: () => [...listeners.values()].reduce((sum, set) => sum + set.size, 0),
+  };
+}
+
+function fakeFeed(answers: NotificationRecord[][] = []) {
+  return {
+    start: vi.fn(async () => {}),
+    reset: vi.fn(),
+    sync: vi.fn(async () => answers.shift() ?? []),
+    markSeen: vi.fn(),
+  };
+}
+
+function mount({
+  host = true,
+  answers = [] as NotificationRecord[][],
+  refresh = async () => {},
+} = {}) {
+  const store = createStore();
+  signIn(sampleSession(), store);
+  const stream = fakeStream(host);
+  const feed = fakeFeed(answers);
+  const { notices, shown } = recordingNotices();
+  const sessions = { clear: vi.fn() };
+  const deps: Partial<GlobalEffectsDeps> = {
+    stream,
+    feed,
+    notices,
+    sessions,
+    refreshToken: vi.fn(refresh),
+  };
+  const view = render(
+    <Provider store={store}>
+      <GlobalEffects table={composeLiveEffects(shellLiveEffects)} deps={deps} />
+    </Provider>,
+  );
+  return { ...view, store, stream, feed, shown, sessions, deps };
+}
+
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("GlobalEffects outside the desktop host", () => {
+  it("marks the stream unavailable and polls the feed at once and every 3 seconds", async () => {
+    const record = notificationRecord({ title: "Gráfico listo", status: "COMPLETED" });
+    const { store, stream, feed, shown, unmount } = mount({ host: false, answers: [[], [record]] });
+    await advance(0);
+    expect(store.get(connectionStateAtom)).toBe("unavailable");
+    expect(stream.start).not.toHaveBeenCalled();
+    expect(feed.start).toHaveBeenCalledTimes(1);
+    expect(feed.sync).toHaveBeenCalledTimes(1);
+
+    await advance(2999);
+    expect(feed.sync).toHaveBeenCalledTimes(1);
+    await advance(1);
+    expect(feed.sync).toHaveBeenCalledTimes(2);
+    expect(shown).toEqual([["success", "Gráfico listo", "Ventas por región"]]);
+    await advance(6000);
+    expect(feed.sync).toHaveBeenCalledTimes(4);
+
+    unmount();
+    expect(feed.reset).toHaveBeenCalled();
+    await advance(9000);
+    expect(feed.sync).toHaveBeenCalledTimes(4);
+  });
+});
+
+describe("GlobalEffects inside the desktop host", () => {
+  it("opens the stream with the token, follows its state, and polls only while it is down", async () => {
+    const { store, stream, feed } = mount();
+    const token = store.get(sessionAtom)?.accessToken;
+    expect(stream.start.mock.calls).toEqual([[token]]);
+
+    await stream.emit("sse:status", "connecting");
+    await stream.emit("sse:status", "connected");
+    await advance(10_000);
+    expect(store.get(connectionStateAtom)).toBe("connected");
+    expect(feed.sync).not.toHaveBeenCalled();
+
+    await stream.emit("sse:status", "reconnecting");
+    await advance(0);
+    expect(feed.sync).toHaveBeenCalledTimes(1);
+    await advance(3000);
+    expect(feed.sync).toHaveBeenCalledTimes(2);
+
+    // Back up after a loss: one catch-up pass, then no timer.
+    await stream.emit("sse:status", "connected");
+    await advance(0);
+    expect(feed.sync).toHaveBeenCalledTimes(3);
+    await advance(10_000);
+    expect(feed.sync).toHaveBeenCalledTimes(3);
+  });
+
+  it("keys the subscriptions to the token and hands parsed events to the table", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { store, stream, feed, unmount } = mount();
+    const perToken = stream.subscriptions();
+    expect(perToken).toBe(6); // status, unauthorized and the four job events
+
+    store.set(sessionAtom, { accessToken: "at-2", refreshToken: "rt", refreshCode: "rc" });
+    await advance(0);
+    expect(stream.start).toHaveBeenLastCalledWith("at-2");
+    expect(stream.subscriptions()).toBe(perToken);
+
+    await stream.emit("sse:chart-generation", '{"JobID":"Job-7","Status":"FAILED"}');
+    expect(feed.markSeen).toHaveBeenCalledTimes(1);
+    expect(feed.markSeen).toHaveBeenCalledWith("chart_generation", "Job-7", "FAILED");
+    await advance(800);
+    expect(feed.sync).toHaveBeenCalledTimes(1);
+
+    await stream.emit("sse:ingestion.completed", "{not json");
+    expect(error).toHaveBeenCalledWith(
+      "[ingestion.completed] failed to parse SSE payload",
+      expect.any(SyntaxError),
+    );
+    expect(feed.markSeen).toHaveBeenCalledTimes(1);
+
+    unmount();
+    expect(stream.subscriptions()).toBe(0);
+  });
+
+  it("refreshes the token when the stream is refused and stays signed in when that works", async () => {
+    const { store, stream, sessions, deps } = mount();
+    await stream.emit("sse:unauthorized", "");
+    await advance(0);
+    expect(deps.refreshToken).toHaveBeenCalledTimes(1);
+    expect(sessions.clear).not.toHaveBeenCalled();
+    expect(store.get(userAtom)).not.toBeNull();
+  });
+
+  it("clears the stored session and signs out when the refresh is refused too", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { store, stream, sessions } = mount({
+      refresh: () => Promise.reject(new Error("Failed to refresh token")),
+    });
+    await stream.emit("sse:unauthorized", "");
+    await advance(0);
+    expect(sessions.clear).toHaveBeenCalledTimes(1);
+    expect(store.get(userAtom)).toBeNull();
+    expect(store.get(sessionAtom)).toBeNull();
+  });
+});

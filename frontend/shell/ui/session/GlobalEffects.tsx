@@ -1,0 +1,196 @@
+import { useAtomValue, useStore } from "jotai";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { apiClient } from "../../../core/api";
+import { HostEventStreamBridge } from "../../../core/host";
+import {
+  composeLiveEffects,
+  type LiveEffectsContext,
+  type LiveEffectsTable,
+  type LiveEventHandler,
+} from "../../../core/live";
+import { notices as sharedNotices, type Notices } from "../../../core/notices";
+import {
+  SessionStore,
+  sessionAtom,
+  signOut,
+  userAtom,
+  type LocalSessionStore,
+} from "../../../core/session";
+import {
+  ConnectionState,
+  initialReconnectTracking,
+  isStreamDown,
+  trackReconnects,
+} from "../../domain/connection";
+import { connectionStateAtom } from "../../state/connectionAtoms";
+import { DebouncedFeedRefresh, FEED_REFRESH_DELAY_MS } from "../../usecases/DebouncedFeedRefresh";
+import { runFallbackPass } from "../../usecases/fallbackPass";
+import { notificationsExecutors } from "../../usecases/notificationsExecutors";
+import { shellLiveEffects } from "../../usecases/shellLiveEffects";
+import type { SyncNotificationsExecutor } from "../../usecases/SyncNotificationsExecutor";
+
+/** While live events cannot be relied on, the feed is polled this often. */
+export const FALLBACK_POLL_MS = 3000;
+
+export interface GlobalEffectsDeps {
+  feed: Pick<SyncNotificationsExecutor, "start" | "reset" | "sync" | "markSeen">;
+  stream: Pick<HostEventStreamBridge, "isAvailable" | "start" | "on" | "onStatus">;
+  /** Renews the access token; rejects when the backend refuses the refresh pair. */
+  refreshToken: () => Promise<void>;
+  sessions: Pick<LocalSessionStore, "clear">;
+  notices: Notices;
+  pollIntervalMs: number;
+  refreshDelayMs: number;
+}
+
+const DEFAULT_DEPS: GlobalEffectsDeps = {
+  feed: notificationsExecutors.syncNotificationsExecutor,
+  stream: new HostEventStreamBridge(),
+  refreshToken: () => apiClient.refresh(),
+  sessions: SessionStore,
+  notices: sharedNotices,
+  pollIntervalMs: FALLBACK_POLL_MS,
+  refreshDelayMs: FEED_REFRESH_DELAY_MS,
+};
+
+const SHELL_ONLY = composeLiveEffects(shellLiveEffects);
+
+interface GlobalEffectsProps {
+  /** The live-effects handlers of every part of the interface. */
+  table?: LiveEffectsTable;
+  deps?: Partial<GlobalEffectsDeps>;
+}
+
+/**
+ * The signed-in effects, alive exactly as long as the signed-in layout: the notifications
+ * feed, the host's event stream and its handlers, the token refresh when the stream is
+ * refused, and polling while the stream is down. Renders nothing.
+ */
+export function GlobalEffects({ table = SHELL_ONLY, deps: overrides }: GlobalEffectsProps) {
+  const deps = useMemo(() => ({ ...DEFAULT_DEPS, ...overrides }), [overrides]);
+  const { feed, stream, refreshToken, sessions, notices, pollIntervalMs, refreshDelayMs } = deps;
+  const store = useStore();
+  const token = useAtomValue(sessionAtom)?.accessToken ?? "";
+  const hasToken = token !== "";
+  const down = isStreamDown(useAtomValue(connectionStateAtom));
+  const [reconnects, setReconnects] = useState(0);
+  const tracking = useRef(initialReconnectTracking);
+  const active = useRef(true);
+
+  const refresher = useMemo(
+    () => new DebouncedFeedRefresh(feed, refreshDelayMs),
+    [feed, refreshDelayMs],
+  );
+  const context = useMemo<LiveEffectsContext>(
+    () => ({
+      markSeen: (type, resourceId, status) => feed.markSeen(type, resourceId, status),
+      refreshFeedSoon: () => refresher.request(),
+      notices,
+      currentUserId: () => store.get(userAtom)?.id ?? null,
+    }),
+    [feed, refresher, notices, store],
+  );
+
+  useEffect(() => {
+    active.current = true;
+    return () => {
+      active.current = false;
+      refresher.cancel();
+      // The next signed-in visit starts from a stream that is still opening.
+      store.set(connectionStateAtom, ConnectionState.CONNECTING);
+    };
+  }, [refresher, store]);
+
+  // 1. The notifications feed follows the presence of the access token.
+  useEffect(() => {
+    if (!hasToken) {
+      feed.reset();
+      return;
+    }
+    feed.start().catch((error: unknown) => {
+      console.error("[notifications] could not load the feed", error);
+    });
+    return () => feed.reset();
+  }, [hasToken, feed]);
+
+  // 2 and 3. The stream is opened with every new token, and its subscriptions are keyed to
+  // the token too. They are made first, so that no state the host reports is missed.
+  useEffect(() => {
+    if (token === "") {
+      return;
+    }
+    if (!stream.isAvailable()) {
+      store.set(connectionStateAtom, ConnectionState.UNAVAILABLE);
+      return;
+    }
+    const onStatus = (state: string) => {
+      tracking.current = trackReconnects(tracking.current, state);
+      store.set(connectionStateAtom, state);
+      setReconnects(tracking.current.count);
+    };
+    const onUnauthorized = () => {
+      // A new token changes the session cell, which reopens the stream with it.
+      refreshToken().catch((error: unknown) => {
+        console.error("[sse] the token could not be refreshed; signing out", error);
+        sessions.clear();
+        signOut(store);
+      });
+    };
+    const unsubscribe = [
+      stream.onStatus(onStatus),
+      stream.on("unauthorized", onUnauthorized),
+      ...Object.entries(table.events)
+        .filter(([name]) => name !== "unauthorized")
+        .map(([name, handle]) => stream.on(name, (data) => dispatch(name, handle, data, context))),
+    ];
+    stream.start(token);
+    return () => {
+      for (const stop of unsubscribe) stop();
+    };
+  }, [token, stream, table, context, refreshToken, sessions, store]);
+
+  // 6. Fallback polling while the stream is down, and one catch-up pass after a reconnect.
+  const pass = useCallback(
+    () => runFallbackPass({ feed, table, context, isActive: () => active.current }),
+    [feed, table, context],
+  );
+  useEffect(() => {
+    if (!hasToken) {
+      return;
+    }
+    if (down) {
+      void pass();
+      const timer = setInterval(() => void pass(), pollIntervalMs);
+      return () => clearInterval(timer);
+    }
+    if (reconnects > 0) {
+      void pass();
+    }
+  }, [hasToken, down, reconnects, pass, pollIntervalMs]);
+
+  return null;
+}
+
+/** Parses one event's JSON text and hands it to its handler; failures are logged and dropped. */
+function dispatch(
+  name: string,
+  handle: LiveEventHandler,
+  data: string,
+  context: LiveEffectsContext,
+) {
+  let payload: unknown;
+  try {
+    payload = JSON.parse(data);
+  } catch (error) {
+    console.error(`[${name}] failed to parse SSE payload`, error);
+    return;
+  }
+  try {
+    const outcome = handle(payload, context);
+    if (outcome instanceof Promise) {
+      outcome.catch((error: unknown) => console.error(`[${name}] handler failed`, error));
+    }
+  } catch (error) {
+    console.error(`[${name}] handler failed`, error);
+  }
+}

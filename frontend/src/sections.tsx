@@ -1,0 +1,47 @@
+import { Role } from "../core/session";
+import { LoaderPage, LoaderSection } from "../loader";
+import { AccountPage } from "../shell/ui/account/AccountPage";
+import type { Section } from "../shell/ui/navigation/sections";
+import {
+  DashboardViewPlaceholder,
+  DashboardsListPlaceholder,
+  DesignFilePlaceholder,
+  StudioPlaceholder,
+} from "../shell/ui/sections/placeholders";
+import { SectionFrame } from "../shell/ui/sections/SectionPlaceholder";
+
+/** The sections of the signed-in area, in the order of the title bar's links. */
+export const SECTIONS: readonly Section[] = [
+  {
+    path: "/dashboards",
+    label: "Tableros",
+    roles: [Role.USER, Role.ADMIN],
+    component: SectionFrame,
+    children: [
+      { path: "", label: "Mis tableros", component: DashboardsListPlaceholder },
+      { path: ":instanceId", label: "Ver tablero", component: DashboardViewPlaceholder },
+    ],
+  },
+  {
+    path: "/studio",
+    label: "Studio",
+    roles: [Role.USER, Role.ADMIN],
+    component: StudioPlaceholder,
+  },
+  {
+    path: "/loader",
+    label: "Cargar",
+    roles: [Role.USER, Role.ADMIN],
+    component: LoaderSection,
+    children: [
+      { path: "load-file", label: "Cargar mi archivo", component: LoaderPage },
+      { path: "design", label: "Diseñar mi archivo", component: DesignFilePlaceholder },
+    ],
+  },
+  {
+    path: "/account",
+    label: "Mi Cuenta",
+    roles: [Role.ADMIN, Role.USER],
+    component: AccountPage,
+  },
+];
