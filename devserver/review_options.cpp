@@ -302,9 +302,12 @@ std::optional<Candidate> formula_candidate(const DatasetEntity& entity, const Hi
             }
         }
     }
+    // Nothing learned: offer the product of the first two numeric columns, leaving out
+    // dates (they are serial numbers in the file, but multiplying them means nothing).
     std::vector<std::string> columns;
     for (const auto& column : table.fields) {
-        if (kind_of_values(table_column(table, column)) == "number") {
+        if (kind_of_values(table_column(table, column)) == "number" &&
+            !looks_like_date_field(column, table_column(table, column))) {
             columns.push_back(column);
         }
     }

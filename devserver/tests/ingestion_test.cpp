@@ -348,6 +348,23 @@ TEST_F(Review, AcceptingTheProposedCorrectionsLoadsTheRowsWithTheFieldsFilledIn)
     EXPECT_EQ((*ventas)["rows"][4]["Total"], 3);
 }
 
+// Office suites store dates as serial numbers: a guessed calculation must not use them.
+TEST_F(Review, AGuessedCalculationLeavesDatesOut) {
+    const auto abril = make_xlsx({{"Ventas",
+                                   {{"Fecha", "Cliente", "Cantidad", "Precio unitario", "Total"},
+                                    {45385, "Norte", 4, 12.5, 50},
+                                    {45390, "Sur", 1, 8, 8}}}});
+    const auto waiting = client.upload(luis, "ventas-abril.xlsx", abril);
+    ASSERT_EQ(waiting["status"], "NEEDS_REVIEW");
+    const auto review = client.get(luis, "/docengine/ingestion-reviews")["items"][0];
+    const auto* column = option_for(review, "Precio", "column");
+    const auto* formula = option_for(review, "Precio", "formula");
+    ASSERT_TRUE(column && formula);
+    EXPECT_EQ((*column)["recommended"], true);
+    EXPECT_EQ((*formula)["recommended"], false);
+    EXPECT_EQ((*formula)["explanation"], "Calcula Precio = Cantidad × Precio unitario.");
+}
+
 TEST_F(Review, CancellingEndsTheJobAndLoadsNothing) {
     const auto waiting = client.upload(luis, "ventas-marzo.xlsx",
                                        make_xlsx({{"Ventas", {{"Fecha", "Cantidad"}, {"2024-03-01", 1}}}}));

@@ -47,3 +47,51 @@ export async function feedOf(token, query = "") {
   assert.equal(response.status, 200);
   return response.json();
 }
+
+/** A user of a tenant of its own, whose loaded data no other test sees. */
+export async function newTenantUser(prefix, role = "ADMIN") {
+  const userName = uniqueName(prefix);
+  const { tenantId } = await control("POST", "/tenants", {
+    name: `Pruebas ${userName}`,
+    users: [{ userName, role }],
+  });
+  return { userName, tenantId };
+}
+
+const XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+/**
+ * Loads a workbook the way the interface does (presigned URL, PUT to the object store) and
+ * waits for the job to end; answers its final status. For data a test needs beforehand.
+ */
+export async function loadThroughApi(userName, name, bytes) {
+  const { accessToken } = await control("POST", "/token", { userName });
+  const auth = { Authorization: `Bearer ${accessToken}` };
+  const query = new URLSearchParams({ name, size: String(bytes.length) });
+  const presigned = await fetch(`${backendUrl}/docengine/url/presigned?${query}`, {
+    headers: auth,
+  });
+  assert.equal(presigned.status, 200);
+  const { url, uploadId } = await presigned.json();
+  const put = await fetch(url, {
+    method: "PUT",
+    headers: { "Content-Type": XLSX_TYPE },
+    body: bytes,
+  });
+  assert.equal(put.status, 200);
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const response = await fetch(`${backendUrl}/docengine/uploads/${uploadId}/status`, {
+      headers: auth,
+    });
+    const { status } = await response.json();
+    if (["COMPLETED", "FAILED", "NEEDS_REVIEW"].includes(status)) return status;
+    assert.ok(Date.now() < deadline, `the job of ${name} is still ${status}`);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
+/** What the tenant of `userName` has loaded: entities with fields, row counts and links. */
+export async function datasetsOf(userName) {
+  return control("GET", `/datasets?userName=${encodeURIComponent(userName)}&limit=0`);
+}

@@ -4,17 +4,34 @@ import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { repoRoot } from "./webdriver.mjs";
 
-export const devserverPath = process.env.VIRELANT_DEVSERVER ?? join(repoRoot, "out/dev/virelant-devserver");
+export const devserverPath =
+  process.env.VIRELANT_DEVSERVER ??
+  join(repoRoot, "out/dev/virelant-devserver");
 
-export async function startDevserver(extraArgs = []) {
-  const proc = spawn(devserverPath, ["--memory", "--port", "0", "--test-controls", "--quiet", ...extraArgs], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+/**
+ * With `requestLog`, the stand-in logs every request it answers and `log()` returns those
+ * lines, so a test can tell which requests the program made.
+ */
+export async function startDevserver(
+  extraArgs = [],
+  { requestLog = false } = {},
+) {
+  const quiet = requestLog ? [] : ["--quiet"];
+  const proc = spawn(
+    devserverPath,
+    ["--memory", "--port", "0", "--test-controls", ...quiet, ...extraArgs],
+    {
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
   let stderr = "";
   proc.stderr.on("data", (d) => (stderr += d));
   const base = await new Promise((resolve, reject) => {
     let out = "";
-    const timer = setTimeout(() => reject(new Error(`stand-in did not start:\n${stderr}`)), 15_000);
+    const timer = setTimeout(
+      () => reject(new Error(`stand-in did not start:\n${stderr}`)),
+      15_000,
+    );
     proc.stdout.on("data", (d) => {
       out += d;
       const m = /^listening on (http:\/\/\S+)/m.exec(out);
@@ -23,7 +40,9 @@ export async function startDevserver(extraArgs = []) {
         resolve(m[1]);
       }
     });
-    proc.on("exit", (code) => reject(new Error(`stand-in exited (${code}):\n${stderr}`)));
+    proc.on("exit", (code) =>
+      reject(new Error(`stand-in exited (${code}):\n${stderr}`)),
+    );
   });
   const control = async (method, path, body) => {
     const res = await fetch(`${base}/__control${path}`, {
@@ -32,12 +51,16 @@ export async function startDevserver(extraArgs = []) {
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(10_000),
     });
-    if (!res.ok) throw new Error(`control ${method} ${path}: ${res.status} ${await res.text()}`);
+    if (!res.ok)
+      throw new Error(
+        `control ${method} ${path}: ${res.status} ${await res.text()}`,
+      );
     return res.status === 204 ? null : res.json();
   };
   return {
     base,
     control,
+    log: () => stderr,
     stop: () => {
       if (proc.exitCode === null) proc.kill("SIGTERM");
     },

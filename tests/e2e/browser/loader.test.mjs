@@ -1,0 +1,190 @@
+// Data loading in a plain browser against the stand-in: the upload through the presigned URL,
+// the job followed by polling (there is no event stream here), reviews and link suggestions.
+// Every test has a tenant of its own, so what one loads never meets another's data.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, describe, test } from "node:test";
+import { repoRoot } from "./lib/deps.mjs";
+import { datasetsOf, loadThroughApi, newTenantUser } from "./lib/backend.mjs";
+import { browserForFile, control, screenshot, signInThroughForm } from "./lib/harness.mjs";
+
+const openPage = browserForFile();
+const fixtures = join(repoRoot, "tests/e2e/fixtures");
+const fixture = (name) => join(fixtures, name);
+
+const DEFAULT_JOB_DELAY_MS = 800;
+after(async () => {
+  await control("POST", "/ingestion/speed", { delayMs: DEFAULT_JOB_DELAY_MS });
+});
+
+/** A signed-in page on "Cargar mi archivo" for a new user of a tenant of its own. */
+async function loaderPage(prefix) {
+  const { userName } = await newTenantUser(prefix);
+  const opened = await openPage();
+  await signInThroughForm(opened.page, userName);
+  await opened.page.getByRole("link", { name: "Cargar" }).click();
+  await opened.page.waitForURL(/\/loader\/load-file$/);
+  await opened.page.getByRole("heading", { name: "Sube tus documentos" }).waitFor();
+  return { ...opened, userName };
+}
+
+const toastTitles = (page) => page.locator("[data-sileo-title]");
+
+/** Waits for a toast with this title; toasts replace each other, so each is caught alive. */
+async function toastShown(page, title) {
+  await toastTitles(page).filter({ hasText: title }).first().waitFor({ timeout: 20_000 });
+}
+
+async function pick(page, file) {
+  await page.getByTestId("file-input").setInputFiles(file);
+}
+
+describe("upload", () => {
+  test("a workbook goes from staging to the object store, then through the job to its data", async () => {
+    // Slow enough for the 3-second polling to see the job while it is processing.
+    await control("POST", "/ingestion/speed", { delayMs: 3500 });
+    const { context, page, errors, userName } = await loaderPage("carga");
+    try {
+      await pick(page, fixture("Ventas_2024-03.xlsx"));
+      const card = page.getByRole("region", { name: "Documento en carga" });
+      await card.getByText("Ventas_2024-03.xlsx").waitFor();
+      assert.equal(await card.getByTestId("document-stage").textContent(), "En staging");
+      assert.equal(await card.getByTestId("document-progress").textContent(), "0%");
+
+      await page.getByRole("button", { name: "Subir archivo" }).click();
+      await card.getByText("Documento subido correctamente").waitFor();
+      assert.equal(await card.getByTestId("document-progress").textContent(), "100%");
+      assert.equal(await card.getByTestId("document-stage").textContent(), "Completado");
+      await toastShown(page, "Archivo subido");
+      await toastShown(page, "Procesando archivo");
+      await screenshot(page, "loader-processing");
+      await toastShown(page, "Carga de datos completada");
+
+      const { entities } = await datasetsOf(userName);
+      const ventas = entities.find((entity) => entity.name === "Ventas");
+      assert.equal(ventas?.rowCount, 8, JSON.stringify(entities));
+      assert.deepEqual(
+        ventas.fields.map((field) => field.name),
+        ["Fecha", "Cliente", "Producto", "Cantidad", "Precio", "Total"],
+      );
+      assert.deepEqual(errors, []);
+    } finally {
+      await control("POST", "/ingestion/speed", { delayMs: DEFAULT_JOB_DELAY_MS });
+      await context.close();
+    }
+  });
+
+  test("a file of another type, or over the size limit, is refused before any request", async () => {
+    const { context, page } = await loaderPage("tipos");
+    try {
+      const presigned = [];
+      page.on("request", (request) => {
+        if (request.url().includes("/docengine/url/presigned")) presigned.push(request.url());
+      });
+      const alert = page.getByRole("alert");
+      const cases = [
+        {
+          file: { name: "notas.txt", mimeType: "text/plain", buffer: Buffer.from("hola") },
+          message: "Solo se permiten archivos: .xlsx, .xls",
+        },
+        {
+          // One byte over the 25 MiB default limit.
+          file: { name: "grande.xlsx", mimeType: "", buffer: Buffer.alloc(26_214_401) },
+          message:
+            "El archivo pesa 25 MB y el máximo por carga es 25 MB. Divídelo en varios archivos.",
+        },
+      ];
+      for (const { file, message } of cases) {
+        await pick(page, file);
+        await alert.filter({ hasText: message }).waitFor();
+        assert.ok(await page.getByRole("button", { name: "Subir archivo" }).isDisabled());
+      }
+      await screenshot(page, "loader-too-large");
+      assert.deepEqual(presigned, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("an object store refusing the PUT shows its status under the drop zone", async () => {
+    const { context, page, userName } = await loaderPage("rechazo");
+    try {
+      await control("POST", "/objects/refuse-next", { status: 403 });
+      await pick(page, fixture("Ventas_2024-03.xlsx"));
+      await page.getByRole("button", { name: "Subir archivo" }).click();
+      const alert = page.getByRole("alert");
+      await alert.waitFor();
+      assert.match(await alert.textContent(), /^R2 upload failed with status 403\b/);
+      // The selection is cleared and nothing was loaded.
+      assert.ok(await page.getByRole("button", { name: "Subir archivo" }).isDisabled());
+      assert.deepEqual((await datasetsOf(userName)).entities, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("after the upload", () => {
+  test("a workbook needing review shows its card and continues with the selected options", async () => {
+    const { context, page, userName } = await loaderPage("revision");
+    try {
+      const march = readFileSync(fixture("Ventas_2024-03.xlsx"));
+      assert.equal(await loadThroughApi(userName, "Ventas_2024-03.xlsx", march), "COMPLETED");
+
+      await pick(page, fixture("Ventas_2024-04.xlsx"));
+      await page.getByRole("button", { name: "Subir archivo" }).click();
+      await toastShown(page, "Tu archivo necesita revisión");
+      const review = page.getByRole("article", { name: "Revisión de Ventas_2024-04.xlsx" });
+      await review.waitFor();
+      // The file's own "Precio unitario" is offered for the missing "Precio".
+      await review.getByText("Precio unitario").first().waitFor();
+      await screenshot(page, "loader-review");
+
+      await review.getByRole("button", { name: "Cargar con lo seleccionado" }).click();
+      await toastShown(page, "Carga de datos completada");
+      await review.waitFor({ state: "detached" });
+
+      const ventas = (await datasetsOf(userName)).entities.find((e) => e.name === "Ventas");
+      assert.equal(ventas.rowCount, 13);
+      assert.ok(!ventas.fields.some((field) => field.name === "Precio unitario"));
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("two workbooks sharing values offer a link, and linking reports the counts", async () => {
+    const { context, page, userName } = await loaderPage("vinculo");
+    try {
+      const march = readFileSync(fixture("Ventas_2024-03.xlsx"));
+      assert.equal(await loadThroughApi(userName, "Ventas_2024-03.xlsx", march), "COMPLETED");
+
+      await pick(page, fixture("Clientes.xlsx"));
+      await page.getByRole("button", { name: "Subir archivo" }).click();
+      await toastShown(page, "Carga de datos completada");
+      const link = page.getByRole("article", { name: /^Vínculo / });
+      await link.waitFor({ timeout: 20_000 });
+      assert.match(await link.textContent(), /Ventas/);
+      assert.match(await link.textContent(), /Clientes/);
+      await screenshot(page, "loader-link");
+
+      await link.getByRole("button", { name: "Vincular", exact: true }).click();
+      await toastShown(page, "Datos vinculados");
+      const description = await page.locator("[data-sileo-description]").first().textContent();
+      assert.match(description, /Se vincularon 8 filas de Ventas con Clientes/);
+      await link.waitFor({ state: "detached" });
+
+      const { links } = await datasetsOf(userName);
+      assert.deepEqual(links, [
+        {
+          sourceEntity: "Ventas",
+          sourceField: "Cliente",
+          targetEntity: "Clientes",
+          targetField: "Cliente",
+        },
+      ]);
+    } finally {
+      await context.close();
+    }
+  });
+});
