@@ -2,8 +2,9 @@
 // docs/performance.md with the command that made it).
 import { run as shell } from "./shell.bench.mjs";
 import { run as services } from "./services.bench.mjs";
+import { run as loader } from "./loader.bench.mjs";
 
-const suites = { shell, services };
+const suites = { shell, services, loader };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

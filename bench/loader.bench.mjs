@@ -1,0 +1,296 @@
+// Data loading: how fast a workbook's bytes reach the object store from the
+// interface's page (against curl to the same store in the same run), and how long
+// the user waits from "Subir archivo" to the toast that the data is in.
+//
+// The interface is built pointed at a stand-in on a free port and served from a
+// second free port, whose origin the stand-in admits for CORS, as in the browser
+// end-to-end suite; Chromium runs headless.
+import { execFile, spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { chromium, frontendDir, repoRoot, viteBin } from "../tests/e2e/browser/lib/deps.mjs";
+import { startStaticServer } from "../tests/e2e/browser/lib/staticServer.mjs";
+import { median } from "./lib/process.mjs";
+import { startStandIn } from "./lib/standIn.mjs";
+import { writeRandomWorkbook } from "./lib/workbook.mjs";
+
+// The one Content-Type the store's signature admits; the interface's uploader sends it.
+const XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+// Just under the default 25 MiB limit (26,214,400 bytes), which admits it.
+const BIG_BYTES = 26_200_000;
+const FIXTURE = join(repoRoot, "bench/fixtures/Ventas_10000.xlsx");
+const COMPLETED_TITLE = "Carga de datos completada";
+const JOB_DELAY_MS = 50;
+// Long enough (the stand-in's largest) that no job of the throughput rounds starts
+// reading its 25 MB while another PUT is being timed: they stay pending until the
+// stand-in stops.
+const PARKED_DELAY_MS = 600_000;
+// The page's fallback poll of job states outside the desktop host.
+const POLL_CYCLE_MS = 3000;
+const PASSWORD = "virelant-demo";
+
+const MiB = 1024 * 1024;
+const mbps = (bytes, ms) => bytes / MiB / (ms / 1000);
+const rounded = (_, v) => (typeof v === "number" ? Math.round(v) : v);
+
+function buildInterface(backendUrl, outDir) {
+  return new Promise((resolve, reject) => {
+    // Vite's output goes to stderr: stdout carries the table.
+    const child = spawn(process.execPath, [viteBin, "build", "--outDir", outDir, "--emptyOutDir", "--logLevel", "warn"], {
+      cwd: frontendDir,
+      env: { ...process.env, VITE_BACKEND_URL: backendUrl },
+      stdio: ["ignore", 2, 2],
+    });
+    child.once("error", reject);
+    child.once("exit", (code) => (code === 0 ? resolve() : reject(new Error(`building the interface failed (${code})`))));
+  });
+}
+
+function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
+  });
+}
+
+async function api(backend, token, path) {
+  const res = await fetch(`${backend.base}${path}`, {
+    headers: { Authorization: `Bearer ${token}` },
+    signal: AbortSignal.timeout(10_000),
+  });
+  if (!res.ok) throw new Error(`GET ${path}: ${res.status} ${await res.text()}`);
+  return res.json();
+}
+
+async function presignedUrl(backend, token, name, size) {
+  const query = new URLSearchParams({ name, size: String(size) });
+  return (await api(backend, token, `/docengine/url/presigned?${query}`)).url;
+}
+
+/**
+ * A signed-in page on the loader's upload page. Outside the desktop host there is no
+ * event stream: the page learns job states from its fallback poll of the feed and
+ * the tracker, every 3 seconds.
+ */
+async function loaderPage(browser, site, userName) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${site.origin}/`);
+  await page.getByLabel("Nombre de usuario").fill(userName);
+  await page.getByLabel("Contraseña").fill(PASSWORD);
+  await page.getByRole("button", { name: "Enviar credenciales" }).click();
+  await page.getByRole("navigation", { name: "Secciones" }).waitFor();
+  await page.goto(`${site.origin}/loader/load-file`);
+  await page.getByRole("heading", { name: "Sube tus documentos" }).waitFor();
+  return { context, page, errors };
+}
+
+async function curlPut(path, url) {
+  const { stdout } = await promisify(execFile)("curl", [
+    "-sS", "-o", "/dev/null", "-T", path, "-H", `Content-Type: ${XLSX_TYPE}`,
+    "-w", "%{http_code} %{time_total} %{size_upload}", url,
+  ]);
+  const [status, seconds, sent] = stdout.trim().split(" ");
+  if (status !== "200") throw new Error(`curl PUT answered ${status}`);
+  return { ms: Number(seconds) * 1000, bytes: Number(sent) };
+}
+
+// The same request the interface's uploader makes: PUT, the single Content-Type
+// header, the picked File as the body, an abort signal.
+async function pagePut(page, url) {
+  return page.evaluate(async ({ url, type }) => {
+    const file = document.getElementById("bench-file").files[0];
+    const controller = new AbortController();
+    const t = performance.now();
+    const res = await fetch(url, { method: "PUT", headers: { "Content-Type": type }, body: file, signal: controller.signal });
+    const ms = performance.now() - t;
+    if (res.status !== 200) throw new Error(`page PUT answered ${res.status} ${await res.text()}`);
+    return { ms, bytes: file.size };
+  }, { url, type: XLSX_TYPE });
+}
+
+// One upload through the interface's own form; the time is the one its uploader
+// logs for the PUT ("[R2] PUT respondio", elapsedMs), so the presigned request and
+// the screen's updates are left out as they are for the other two.
+async function formPut(page) {
+  const logged = page.waitForEvent("console", {
+    predicate: (msg) => msg.text().startsWith("[R2] PUT respondio"),
+    timeout: 120_000,
+  });
+  const button = page.getByRole("button", { name: "Subir archivo" });
+  await button.click();
+  const msg = await logged;
+  const fields = await msg.args()[1].jsonValue();
+  if (fields.status !== 200) throw new Error(`the interface's PUT answered ${fields.status}`);
+  // The next round needs the form idle again (the file stays selected).
+  await page.waitForFunction(() => {
+    const b = [...document.querySelectorAll("button")].find((e) => e.textContent.trim() === "Subir archivo");
+    return b !== undefined && !b.disabled;
+  });
+  return { ms: fields.elapsedMs };
+}
+
+async function uploadThroughput({ browser, site, backend, dir, rounds }) {
+  const path = join(dir, "Libro_25MB.xlsx");
+  const size = writeRandomWorkbook(path, BIG_BYTES);
+  await backend.control("POST", "/ingestion/speed", { delayMs: PARKED_DELAY_MS });
+  const { accessToken } = await backend.control("POST", "/token", { userName: "@ana" });
+  const { context, page, errors } = await loaderPage(browser, site, "@ana");
+  try {
+    // A file input of our own beside the form's, so the fetch sends a File backed by
+    // the file on disk, as a picked file is.
+    await page.evaluate(() => {
+      const input = document.createElement("input");
+      input.type = "file";
+      input.id = "bench-file";
+      input.hidden = true;
+      document.body.append(input);
+    });
+    await page.setInputFiles("#bench-file", path);
+    await page.setInputFiles('[data-testid="file-input"]', path);
+    await page.getByRole("button", { name: "Subir archivo" }).waitFor();
+
+    const times = { curl: [], page: [], form: [] };
+    const ways = {
+      curl: async () => curlPut(path, await presignedUrl(backend, accessToken, "Libro_25MB.xlsx", size)),
+      page: async () => pagePut(page, await presignedUrl(backend, accessToken, "Libro_25MB.xlsx", size)),
+      form: async () => formPut(page),
+    };
+    const order = Object.keys(ways);
+    // Round 0 warms caches and connections and is not counted; the order rotates so
+    // that drift on a busy machine falls on all three alike.
+    for (let i = 0; i <= rounds; i++) {
+      for (let k = 0; k < order.length; k++) {
+        const way = order[(i + k) % order.length];
+        const r = await ways[way]();
+        if (r.bytes !== undefined && r.bytes !== size) throw new Error(`${way} sent ${r.bytes} of ${size} bytes`);
+        if (i > 0) times[way].push(r.ms);
+      }
+    }
+    if (errors.length > 0) throw new Error(`the page failed: ${errors.map(String).join("; ")}`);
+    process.stderr.write(`bench: loader PUT ms ${JSON.stringify(times, rounded)}\n`);
+    const c = mbps(size, median(times.curl));
+    const p = mbps(size, median(times.page));
+    const f = mbps(size, median(times.form));
+    const label = `25 MB (${size.toLocaleString("en")} bytes)`;
+    return [
+      [`${label} workbook PUT to the store, page fetch vs curl -T (median of ${rounds})`,
+        `${p.toFixed(0)} MB/s`, `${c.toFixed(0)} MB/s`, `${(p / c).toFixed(2)} ×`, "≥ 0.8 ×"],
+      [`${label} workbook PUT through the upload form (uploader's elapsedMs) vs curl -T (median of ${rounds})`,
+        `${f.toFixed(0)} MB/s`, `${c.toFixed(0)} MB/s`, `${(f / c).toFixed(2)} ×`, "≥ 0.8 ×"],
+    ];
+  } finally {
+    await context.close();
+  }
+}
+
+// Watches the toasts from inside the page so the times are the page's own: the
+// click on "Subir archivo", the "Archivo subido" toast and the completion toast.
+function watchToasts(completedTitle) {
+  const marks = { click: null, stored: null, completed: null, titles: [] };
+  window.__loaderBench = marks;
+  document.addEventListener("click", (event) => {
+    const button = event.target instanceof Element ? event.target.closest("button") : null;
+    if (marks.click === null && button?.textContent.trim() === "Subir archivo") marks.click = performance.now();
+  }, true);
+  const look = () => {
+    for (const el of document.querySelectorAll("[data-sileo-title]")) {
+      const title = el.textContent.trim();
+      if (!marks.titles.includes(title)) marks.titles.push(title);
+      if (title === "Archivo subido" && marks.stored === null) marks.stored = performance.now();
+      if (title === completedTitle && marks.completed === null) marks.completed = performance.now();
+    }
+  };
+  new MutationObserver(look).observe(document.body, { subtree: true, childList: true, characterData: true });
+}
+
+// How long the stand-in's job took, from the object's arrival to "COMPLETED", as its
+// notification records it: the part of the wait that is the backend's, not the page's.
+async function jobMs(backend, userName) {
+  const { accessToken } = await backend.control("POST", "/token", { userName });
+  const { items } = await api(backend, accessToken, "/notifications?limit=10");
+  const done = items.find((n) => n.type === "ingestion" && n.status === "COMPLETED");
+  if (done?.startedAt === undefined || done.finishedAt === undefined) {
+    throw new Error(`no completed ingestion in the feed of ${userName}: ${JSON.stringify(items)}`);
+  }
+  return Date.parse(done.finishedAt) - Date.parse(done.startedAt);
+}
+
+// Outside the host the completion reaches the page on its next 3-second poll, so the
+// wait depends on where in that cycle the click falls. The counted rounds click at
+// evenly spread moments of the cycle, as users clicking at random would.
+async function clickToCompletion({ browser, site, backend, rounds }) {
+  await backend.control("POST", "/ingestion/speed", { delayMs: JOB_DELAY_MS });
+  const total = [];
+  const stored = [];
+  const job = [];
+  for (let i = 0; i <= rounds; i++) {
+    // A tenant of its own per round: the entity "Ventas" is new each time, so every
+    // round is a first load (no review, nothing left over from the round before).
+    const userName = `@bench-${Date.now().toString(36)}-${i}`;
+    await backend.control("POST", "/tenants", { name: `Bench ${userName}`, users: [{ userName, role: "ADMIN" }] });
+    const { context, page, errors } = await loaderPage(browser, site, userName);
+    try {
+      await page.setInputFiles('[data-testid="file-input"]', FIXTURE);
+      const button = page.getByRole("button", { name: "Subir archivo" });
+      await page.waitForFunction(() => {
+        const b = [...document.querySelectorAll("button")].find((e) => e.textContent.trim() === "Subir archivo");
+        return b !== undefined && !b.disabled;
+      });
+      await page.evaluate(watchToasts, COMPLETED_TITLE);
+      if (i > 0) await new Promise((r) => setTimeout(r, ((i - 1) * POLL_CYCLE_MS) / rounds));
+      await button.click();
+      const marks = await page
+        .waitForFunction(() => window.__loaderBench.completed !== null && window.__loaderBench, null, { timeout: 60_000 })
+        .then((h) => h.jsonValue())
+        .catch(async (error) => {
+          const seen = await page.evaluate(() => window.__loaderBench);
+          throw new Error(`no "${COMPLETED_TITLE}" toast (saw ${JSON.stringify(seen)}): ${error.message}`);
+        });
+      if (errors.length > 0) throw new Error(`the page failed: ${errors.map(String).join("; ")}`);
+      if (marks.click === null) throw new Error("the click on Subir archivo was not seen");
+      // Round 0 warms the stand-in and the browser and is not counted.
+      if (i > 0) {
+        total.push(marks.completed - marks.click);
+        if (marks.stored !== null) stored.push(marks.stored - marks.click);
+        job.push(await jobMs(backend, userName));
+      }
+    } finally {
+      await context.close();
+    }
+  }
+  process.stderr.write(`bench: loader click-to-toast ms ${JSON.stringify({ total, stored, job }, rounded)}\n`);
+  const range = `${Math.min(...total).toFixed(0)}–${Math.max(...total).toFixed(0)} ms`;
+  const parts = [`${median(total).toFixed(0)} ms (${range})`];
+  if (stored.length === total.length) parts.push(`"Archivo subido" at ${median(stored).toFixed(0)} ms`);
+  parts.push(`stand-in job ${median(job).toFixed(0)} ms`);
+  return [[`10,000-row workbook: click on "Subir archivo" to "${COMPLETED_TITLE}" toast ` +
+    `(headless Chromium, ${POLL_CYCLE_MS / 1000} s poll, clicks spread over it; job delay ${JOB_DELAY_MS} ms; median of ${rounds})`,
+    parts.join("; "), "", "", "shown"]];
+}
+
+export async function run({ rounds = 13, toastRounds = 7 } = {}) {
+  const rows = [];
+  const dir = mkdtempSync(join(tmpdir(), "virelant-bench-loader-"));
+  const stops = [];
+  try {
+    const site = await startStaticServer(join(dir, "dist"));
+    stops.push(site.close);
+    const backend = await startStandIn(["--allow-origin", site.origin, "--job-delay-ms", String(JOB_DELAY_MS)]);
+    stops.push(backend.stop);
+    process.stderr.write(`bench: loader against ${backend.path}\n`);
+    await buildInterface(backend.base, join(dir, "dist"));
+    const browser = await launchBrowser();
+    stops.push(() => browser.close());
+    rows.push(...(await clickToCompletion({ browser, site, backend, rounds: toastRounds })));
+    rows.push(...(await uploadThroughput({ browser, site, backend, dir, rounds })));
+  } finally {
+    for (const stop of stops.reverse()) await stop().catch((e) => process.stderr.write(`bench: cleanup: ${e}\n`));
+    rmSync(dir, { recursive: true, force: true });
+  }
+  return rows;
+}
