@@ -3,6 +3,7 @@
 import { createServer } from "node:http";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Driver, tempDir } from "../tests/e2e/host/lib/webdriver.mjs";
 import { startDevserver } from "../tests/e2e/host/lib/devserver.mjs";
@@ -58,34 +59,19 @@ export async function run({ rounds = 3 } = {}) {
       rows.push(["200 MB download, DownloadFile vs curl -o (median of 3)", `${h.toFixed(0)} MB/s`, `${c.toFixed(0)} MB/s`,
         `${(h / c).toFixed(2)} ×`, "≥ 0.9 ×"]);
 
-      const { accessToken } = await backend.control("POST", "/token", { userName: "@ana" });
-      await s.run(`
-        window.__lat = []; window.__burst = { n: 0, ordered: true, last: 0 };
-        window.webshell.on("sse:bench", (d) => { const e = JSON.parse(d); window.__lat.push(Date.now() - e.sentAt); });
-        window.webshell.on("sse:burst", (d) => { const b = window.__burst; const e = JSON.parse(d);
-          if (e.seq !== b.n) b.ordered = false; b.n++; b.last = Date.now(); });
-        window.__connected = new Promise((resolve) => window.webshell.on("sse:status", (st) => st === "connected" && resolve()));
-        await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]);
-        await window.__connected;
-        return null;`, accessToken, backend.base);
-      for (let i = 0; i < 1000; i++) {
-        await backend.control("POST", "/sse/publish", {
-          userName: "@ana", event: "bench", data: { i, sentAt: performance.timeOrigin + performance.now() },
-        });
-        await sleep(5);
-      }
-      const lat = (await s.waitFor(`return window.__lat.length === 1000 ? window.__lat : null;`, { timeoutMs: 30_000 }));
-      rows.push(["event delay, stand-in publish to page callback (1000 paced)",
-        `p50 ${percentile(lat, 50).toFixed(1)} ms, p99 ${percentile(lat, 99).toFixed(1)} ms`, "", "", "p99 < 5 ms"]);
-
-      const t0 = Date.now();
-      await backend.control("POST", "/sse/publish", { userName: "@ana", event: "burst", data: { x: 1 }, repeat: 10000 });
-      const burst = await s.waitFor(`return window.__burst.n === 10000 ? window.__burst : null;`, { timeoutMs: 30_000 });
-      if (!burst.ordered) throw new Error("stream burst arrived out of order");
-      rows.push(["10,000-event stream burst, publish to last callback", `${burst.last - t0} ms`, "",
-        `in order`, "in order"]);
+      rows.push(...(await streamRows(s, backend, "the packed interface's start page")));
     } finally {
       await s.close();
+    }
+    // The host's own relay, without the interface's work on the page's thread.
+    const emptyDir = join(dir.path, "empty");
+    mkdirSync(emptyDir);
+    writeFileSync(join(emptyDir, "index.html"), "<!doctype html><html><body></body></html>");
+    const empty = await driver.open({ args: ["--automation", `--assets-dir=${emptyDir}`] });
+    try {
+      rows.push(...(await streamRows(empty, backend, "an empty page")));
+    } finally {
+      await empty.close();
     }
   } finally {
     driver.stop();
@@ -93,5 +79,38 @@ export async function run({ rounds = 3 } = {}) {
     server.close();
     dir.remove();
   }
+  return rows;
+}
+
+// The stream's delays as the page sees them: events published one by one at a steady pace,
+// then a burst. `page` names what the session shows, for the table.
+async function streamRows(s, backend, page) {
+  const rows = [];
+  const { accessToken } = await backend.control("POST", "/token", { userName: "@ana" });
+  await s.run(`
+    window.__lat = []; window.__burst = { n: 0, ordered: true, last: 0 };
+    window.webshell.on("sse:bench", (d) => { const e = JSON.parse(d); window.__lat.push(Date.now() - e.sentAt); });
+    window.webshell.on("sse:burst", (d) => { const b = window.__burst; const e = JSON.parse(d);
+      if (e.seq !== b.n) b.ordered = false; b.n++; b.last = Date.now(); });
+    window.__connected = new Promise((resolve) => window.webshell.on("sse:status", (st) => st === "connected" && resolve()));
+    await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]);
+    await window.__connected;
+    return null;`, accessToken, backend.base);
+  for (let i = 0; i < 1000; i++) {
+    await backend.control("POST", "/sse/publish", {
+      userName: "@ana", event: "bench", data: { i, sentAt: performance.timeOrigin + performance.now() },
+    });
+    await sleep(5);
+  }
+  const lat = (await s.waitFor(`return window.__lat.length === 1000 ? window.__lat : null;`, { timeoutMs: 30_000 }));
+  rows.push([`event delay, stand-in publish to page callback (1000 paced), ${page}`,
+    `p50 ${percentile(lat, 50).toFixed(1)} ms, p99 ${percentile(lat, 99).toFixed(1)} ms`, "", "", "p99 < 5 ms"]);
+
+  const t0 = Date.now();
+  await backend.control("POST", "/sse/publish", { userName: "@ana", event: "burst", data: { x: 1 }, repeat: 10000 });
+  const burst = await s.waitFor(`return window.__burst.n === 10000 ? window.__burst : null;`, { timeoutMs: 30_000 });
+  if (!burst.ordered) throw new Error("stream burst arrived out of order");
+  rows.push([`10,000-event stream burst, publish to last callback, ${page}`, `${burst.last - t0} ms`, "",
+    `in order`, "in order"]);
   return rows;
 }

@@ -30,7 +30,7 @@ describe("startFlowingLines", () => {
     expect(requestFrame).not.toHaveBeenCalled();
   });
 
-  it("keeps drawing frame after frame until stopped", () => {
+  it("keeps drawing, every other frame of a 60 Hz display, until stopped", () => {
     const { canvas, frames } = fakeCanvas();
     const pending: ((time: number) => void)[] = [];
     let handles = 1;
@@ -44,10 +44,10 @@ describe("startFlowingLines", () => {
       },
       cancelFrame,
     });
-    for (let i = 1; i <= 3; i += 1) pending.shift()?.(i * 16);
+    for (let i = 1; i <= 6; i += 1) pending.shift()?.(i * 16.7);
     expect(frames).toHaveBeenCalledTimes(3);
     renderer.stop();
-    expect(cancelFrame).toHaveBeenCalledWith(4);
+    expect(cancelFrame).toHaveBeenCalledWith(7);
     // Sized at the device pixel ratio, capped so the glow stays cheap.
     expect(canvas.width).toBe(800);
   });

@@ -104,6 +104,7 @@ interface RendererOptions {
 }
 
 const SAMPLES = 48;
+const FRAME_INTERVAL_MS = 1000 / 30;
 
 /** Draws one frame of the strands at time `t` (seconds). */
 export function drawFrame(
@@ -188,8 +189,14 @@ export function startFlowingLines(
   // A still frame is taken a little into the flow, where the strands are spread out.
   const STILL_TIME = 7;
   let handle: number | null = null;
+  let drawnAt = -Infinity;
   const frame = (now: number) => {
-    drawFrame(context, width, height, strands, now / 1000, settings);
+    // The strands move slowly: 30 frames a second look the same as 60 and leave the page's
+    // thread free half the time (without a GPU each frame is painted by the processor).
+    if (now - drawnAt >= FRAME_INTERVAL_MS - 2) {
+      drawFrame(context, width, height, strands, now / 1000, settings);
+      drawnAt = now;
+    }
     handle = requestFrame(frame);
   };
 
