@@ -74,7 +74,9 @@ export async function run({ rounds = 5 } = {}) {
 
     const driver = await Driver.start({ env: { XDG_DATA_HOME: join(data.path, "driver") } });
     try {
-      const s = await driver.open();
+      // The shell's own cost, on the empty page: the interface's animated sign-in page
+      // keeps the page's thread busy compositing on a machine without a GPU.
+      const s = await driver.open({ args: ["--automation", `--assets-dir=${emptyDir}`] });
       try {
         // The page's clock is coarse (about 1 ms), so calls are timed in
         // groups of 10 and each group's time divided by 10.
@@ -90,7 +92,7 @@ export async function run({ rounds = 5 } = {}) {
           const total = performance.now() - t0;
           times.sort((a, b) => a - b);
           return { mean: total / 1000, p50: times[50], p99: times[99] };`);
-        rows.push(["bridge round trip, 1000 sequential calls (per call, 10-call groups)",
+        rows.push(["bridge round trip, 1000 sequential calls (per call, 10-call groups), empty page",
           `mean ${rt.value.mean.toFixed(3)} ms, p50 ${rt.value.p50.toFixed(3)} ms, p99 ${rt.value.p99.toFixed(3)} ms`,
           "", "", "p50 ≤ 0.3 ms"]);
         const bursts = [];
@@ -110,7 +112,7 @@ export async function run({ rounds = 5 } = {}) {
           bursts.push(b.value.ms);
         }
         const bm2 = median(bursts);
-        rows.push(["10,000-event burst, call to last event (median of 5)", `${bm2.toFixed(1)} ms`,
+        rows.push(["10,000-event burst, call to last event (median of 5), empty page", `${bm2.toFixed(1)} ms`,
           "", `${Math.round(10000 / (bm2 / 1000)).toLocaleString("en")} events/s`, "< 150 ms"]);
       } finally {
         await s.close();
