@@ -30,7 +30,11 @@ after(() => {
 });
 
 test("the stream's states reach the interface, and a reconnect catches up with the feed", async () => {
-  const { session: s, close } = await openSignedIn(assets, join(work.path, "catch-up"), "@ana");
+  const { session: s, close } = await openSignedIn(
+    assets,
+    join(work.path, "catch-up"),
+    "@ana",
+  );
   try {
     await s.waitFor(connectionIs("connected"));
     await recordConnectionStates(s);
@@ -61,11 +65,16 @@ test("the stream's states reach the interface, and a reconnect catches up with t
 });
 
 test("a refused stream makes one refresh and a new stream with the new token", async () => {
-  const { session: s, close } = await openSignedIn(assets, join(work.path, "refresh"), "@ana");
+  const { session: s, close } = await openSignedIn(
+    assets,
+    join(work.path, "refresh"),
+    "@ana",
+  );
   try {
     await s.waitFor(connectionIs("connected"));
     await recordConnectionStates(s);
-    const before = (await s.run(`return localStorage.getItem("access_token");`)).value;
+    const before = (await s.run(`return localStorage.getItem("access_token");`))
+      .value;
     await backend.control("POST", "/refresh/reset");
     await backend.control("POST", "/sse/reset");
 
@@ -74,21 +83,29 @@ test("a refused stream makes one refresh and a new stream with the new token", a
     await waitForStates(s, ["connected", "unauthorized", "connected"]);
 
     assert.equal((await backend.control("GET", "/refresh")).count, 1);
-    const after = (await s.run(`return localStorage.getItem("access_token");`)).value;
+    const after = (await s.run(`return localStorage.getItem("access_token");`))
+      .value;
     assert.notEqual(after, before);
     // After a refusal the host never retries on its own: the one stream opened since is
     // the one the interface asked for with the renewed token.
     const streams = await backend.control("GET", "/sse?userName=%40ana");
     assert.equal(streams.requests, 2, JSON.stringify(streams));
     assert.equal(streams.openForUser, 1, JSON.stringify(streams));
-    assert.equal((await s.run(`return location.pathname;`)).value, "/dashboards");
+    assert.equal(
+      (await s.run(`return location.pathname;`)).value,
+      "/dashboards",
+    );
   } finally {
     await close();
   }
 });
 
 test("when the refresh is refused too, the user is signed out and back on the start page", async () => {
-  const { session: s, close } = await openSignedIn(assets, join(work.path, "sign-out"), "@luis");
+  const { session: s, close } = await openSignedIn(
+    assets,
+    join(work.path, "sign-out"),
+    "@luis",
+  );
   try {
     await s.waitFor(connectionIs("connected"));
     await backend.control("POST", "/refresh/reset");

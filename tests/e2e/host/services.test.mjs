@@ -11,7 +11,9 @@ import { startDevserver } from "./lib/devserver.mjs";
 
 const data = tempDir();
 const downloads = join(data.path, "descargas");
-const workbook = Buffer.from("PK\u0003\u0004 not really a workbook, but bytes all the same");
+const workbook = Buffer.from(
+  "PK\u0003\u0004 not really a workbook, but bytes all the same",
+);
 let driver;
 let backend;
 let files;
@@ -30,7 +32,9 @@ before(async () => {
   });
   await new Promise((r) => files.listen(0, "127.0.0.1", r));
   filesBase = `http://127.0.0.1:${files.address().port}`;
-  driver = await Driver.start({ env: { XDG_DATA_HOME: join(data.path, "home") } });
+  driver = await Driver.start({
+    env: { XDG_DATA_HOME: join(data.path, "home") },
+  });
 });
 
 after(() => {
@@ -50,7 +54,10 @@ test("HttpRequest reaches the backend without CORS and speaks only http(s)", asy
       backend.base,
     );
     assert.equal(login.value.status, 200);
-    assert.ok(login.value.headers["X-Refresh-Token"], "refresh token header under its canonical name");
+    assert.ok(
+      login.value.headers["X-Refresh-Token"],
+      "refresh token header under its canonical name",
+    );
     assert.ok(JSON.parse(login.value.body).sessionData.accessToken);
 
     const refused = await s.run(
@@ -58,7 +65,11 @@ test("HttpRequest reaches the backend without CORS and speaks only http(s)", asy
          headers: {}, body: JSON.stringify({ userName: "@ana", password: "wrong" }) });`,
       backend.base,
     );
-    assert.equal(refused.value.status, 401, "an error status is a normal answer");
+    assert.equal(
+      refused.value.status,
+      401,
+      "an error status is a normal answer",
+    );
 
     const file = await s.run(
       `return window.webshell.call("virelant.App.HttpRequest", { method: "GET", url: "file:///etc/passwd", headers: {}, body: "" });`,
@@ -72,30 +83,48 @@ test("HttpRequest reaches the backend without CORS and speaks only http(s)", asy
 test("DownloadFile saves into the chosen folder without replacing, and the chooser seam answers", async () => {
   const s = await driver.open();
   try {
-    const chosen = await s.run(`
+    const chosen = await s.run(
+      `
       await window.webshell.call("webshell.automation.setFolderChoice", arguments[0]);
       const folder = await window.webshell.call("virelant.App.SelectDirectory", "Elegir carpeta");
       await window.webshell.call("webshell.automation.setFolderChoice", null);
       const cancelled = await window.webshell.call("virelant.App.SelectDirectory", "Elegir carpeta");
-      return { folder, cancelled };`, downloads);
+      return { folder, cancelled };`,
+      downloads,
+    );
     assert.deepEqual(chosen.value, { folder: downloads, cancelled: "" });
 
-    const saved = await s.run(`
+    const saved = await s.run(
+      `
       const req = { url: arguments[0] + "/Ventas.xlsx", directory: arguments[1], fileName: "Ventas.xlsx" };
       const first = await window.webshell.call("virelant.App.DownloadFile", req);
       const second = await window.webshell.call("virelant.App.DownloadFile", req);
       const exists = await window.webshell.call("virelant.App.FileExists", second.path);
       const folderIsNoFile = await window.webshell.call("virelant.App.FileExists", arguments[1]);
-      return { first, second, exists, folderIsNoFile };`, filesBase, downloads);
-    assert.deepEqual(saved.value.first, { path: join(downloads, "Ventas.xlsx"), bytes: workbook.length });
-    assert.deepEqual(saved.value.second, { path: join(downloads, "Ventas (1).xlsx"), bytes: workbook.length });
+      return { first, second, exists, folderIsNoFile };`,
+      filesBase,
+      downloads,
+    );
+    assert.deepEqual(saved.value.first, {
+      path: join(downloads, "Ventas.xlsx"),
+      bytes: workbook.length,
+    });
+    assert.deepEqual(saved.value.second, {
+      path: join(downloads, "Ventas (1).xlsx"),
+      bytes: workbook.length,
+    });
     assert.equal(saved.value.exists, true);
     assert.equal(saved.value.folderIsNoFile, false);
-    assert.deepEqual(readFileSync(join(downloads, "Ventas (1).xlsx")), workbook);
+    assert.deepEqual(
+      readFileSync(join(downloads, "Ventas (1).xlsx")),
+      workbook,
+    );
 
     const missing = await s.run(
       `return window.webshell.call("virelant.App.DownloadFile", { url: arguments[0] + "/nope.xlsx", directory: arguments[1], fileName: "nope.xlsx" });`,
-      filesBase, downloads);
+      filesBase,
+      downloads,
+    );
     assert.deepEqual(missing, { error: "download: unexpected status 404" });
     assert.equal(existsSync(join(downloads, "nope.xlsx")), false);
   } finally {
@@ -104,34 +133,61 @@ test("DownloadFile saves into the chosen folder without replacing, and the choos
 });
 
 test("the event stream relays events, reports refusal, and ends with the window", async () => {
-  const { accessToken } = await backend.control("POST", "/token", { userName: "@ana" });
+  const { accessToken } = await backend.control("POST", "/token", {
+    userName: "@ana",
+  });
   const s = await driver.open();
   try {
-    await s.run(`
+    await s.run(
+      `
       window.__seen = [];
       for (const name of ["sse:status", "sse:unauthorized", "sse:ping"]) {
         window.webshell.on(name, (data) => window.__seen.push([name, data]));
       }
       await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1] + "//  ");
-      return null;`, accessToken, backend.base);
-    await s.waitFor(`return window.__seen.some(([n, d]) => n === "sse:status" && d === "connected");`);
+      return null;`,
+      accessToken,
+      backend.base,
+    );
+    await s.waitFor(
+      `return window.__seen.some(([n, d]) => n === "sse:status" && d === "connected");`,
+    );
 
-    await backend.control("POST", "/sse/publish", { userName: "@ana", event: "ping", data: { a: 1, text: "ñandú" } });
-    const ping = await s.waitFor(`return window.__seen.find(([n]) => n === "sse:ping") ?? null;`);
+    await backend.control("POST", "/sse/publish", {
+      userName: "@ana",
+      event: "ping",
+      data: { a: 1, text: "ñandú" },
+    });
+    const ping = await s.waitFor(
+      `return window.__seen.find(([n]) => n === "sse:ping") ?? null;`,
+    );
     assert.deepEqual(JSON.parse(ping[1]), { a: 1, text: "ñandú" });
 
     // A refused stream: the page hears "sse:unauthorized" and the state.
     await backend.control("POST", "/sse/next-status", { status: 401 });
-    await s.run(`window.__seen = []; await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]); return null;`,
-      accessToken, backend.base);
-    await s.waitFor(`return window.__seen.some(([n, d]) => n === "sse:status" && d === "unauthorized");`);
+    await s.run(
+      `window.__seen = []; await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]); return null;`,
+      accessToken,
+      backend.base,
+    );
+    await s.waitFor(
+      `return window.__seen.some(([n, d]) => n === "sse:status" && d === "unauthorized");`,
+    );
     const seen = await s.run(`return window.__seen;`);
-    assert.ok(seen.value.some(([n, d]) => n === "sse:unauthorized" && d === ""), JSON.stringify(seen.value));
+    assert.ok(
+      seen.value.some(([n, d]) => n === "sse:unauthorized" && d === ""),
+      JSON.stringify(seen.value),
+    );
 
     // Open a good stream again, then close the window: the stand-in sees it end.
-    await s.run(`window.__seen = []; await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]); return null;`,
-      accessToken, backend.base);
-    await s.waitFor(`return window.__seen.some(([n, d]) => n === "sse:status" && d === "connected");`);
+    await s.run(
+      `window.__seen = []; await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]); return null;`,
+      accessToken,
+      backend.base,
+    );
+    await s.waitFor(
+      `return window.__seen.some(([n, d]) => n === "sse:status" && d === "connected");`,
+    );
     // Replaced streams were closed by the host; the stand-in notices a
     // departed client within a moment, so wait for exactly one to remain.
     const openStreams = async (want, why) => {
@@ -142,7 +198,9 @@ test("the event stream relays events, reports refusal, and ends with the window"
       }
     };
     await openStreams(1, "a replaced stream stayed open");
-    await s.run(`window.webshell.window.quit(); return null;`).catch(() => null);
+    await s
+      .run(`window.webshell.window.quit(); return null;`)
+      .catch(() => null);
     await openStreams(0, "the stream stayed open after the window closed");
   } finally {
     await s.close();

@@ -35,13 +35,23 @@ test("the window shows the packed page and the bridge answers", async () => {
     assert.equal(page.value.index, "text/html; charset=utf-8");
     assert.ok(page.value.root > 0, "the interface rendered into #root");
 
-    const greet = await s.run(`return window.webshell.call("virelant.App.Greet", "Ana");`);
+    const greet = await s.run(
+      `return window.webshell.call("virelant.App.Greet", "Ana");`,
+    );
     assert.deepEqual(greet, { value: "Hello Ana, It's show time!" });
 
-    const unknown = await s.run(`return window.webshell.call("virelant.App.Nope");`);
-    assert.deepEqual(unknown, { error: 'webshell: unknown operation "Nope" of service "virelant.App"' });
-    const badArgs = await s.run(`return window.webshell.call("virelant.App.Greet");`);
-    assert.deepEqual(badArgs, { error: "webshell: expected 1 argument(s), got 0" });
+    const unknown = await s.run(
+      `return window.webshell.call("virelant.App.Nope");`,
+    );
+    assert.deepEqual(unknown, {
+      error: 'webshell: unknown operation "Nope" of service "virelant.App"',
+    });
+    const badArgs = await s.run(
+      `return window.webshell.call("virelant.App.Greet");`,
+    );
+    assert.deepEqual(badArgs, {
+      error: "webshell: expected 1 argument(s), got 0",
+    });
 
     // A burst raised on a worker thread arrives whole and in order; an
     // unsubscribed listener hears nothing more.
@@ -56,9 +66,13 @@ test("the window shows the packed page and the bridge answers", async () => {
       await window.webshell.call("webshell.automation.emitBurst", "e2e:burst", 10000);
       await done;
       return { count: seen.length, ordered: seen.every((v, i) => v === i), dropped };`);
-    assert.deepEqual(burst, { value: { count: 10000, ordered: true, dropped: 0 } });
+    assert.deepEqual(burst, {
+      value: { count: 10000, ordered: true, dropped: 0 },
+    });
 
-    const maximised = await s.run(`return window.webshell.window.isMaximised();`);
+    const maximised = await s.run(
+      `return window.webshell.window.isMaximised();`,
+    );
     assert.equal(typeof maximised.value, "boolean");
   } finally {
     await s.close();
@@ -85,7 +99,9 @@ test("local storage and IndexedDB survive closing and starting again", async () 
     assert.deepEqual(written, { value: "ok" });
     // The page closes the window itself, as the title bar's close button does;
     // the driver then loses the window, so the script's own answer may not come.
-    await first.run(`window.webshell.window.quit(); return null;`).catch(() => null);
+    await first
+      .run(`window.webshell.window.quit(); return null;`)
+      .catch(() => null);
   } finally {
     await sleep(1500);
     await first.close();
@@ -104,7 +120,9 @@ test("local storage and IndexedDB survive closing and starting again", async () 
         };
       });
       return { stored: localStorage.getItem("e2e.session"), record };`);
-    assert.deepEqual(read, { value: { stored: "kept", record: { name: "Ventas" } } });
+    assert.deepEqual(read, {
+      value: { stored: "kept", record: { name: "Ventas" } },
+    });
   } finally {
     await second.close();
   }

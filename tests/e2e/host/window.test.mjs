@@ -104,7 +104,11 @@ test("the signed-in title bar is a 44-pixel black bar with the accent, and the p
       },
     ],
   });
-  const { session: s, close } = await openSignedIn(assets, join(data.path, "look"), "@ana");
+  const { session: s, close } = await openSignedIn(
+    assets,
+    join(data.path, "look"),
+    "@ana",
+  );
   try {
     await s.waitFor(connectionIs("connected"));
     await s.waitFor(
@@ -136,7 +140,10 @@ test("the signed-in title bar is a 44-pixel black bar with the accent, and the p
         assert.deepEqual(bar.at(x, y), [0, 0, 0], `bar pixel ${x},${y}`);
       }
       // The bottom border: white at 10 % over black, then the page.
-      assert.ok(near(bar.at(x, 43), [26, 26, 26]), `border at ${x}: ${bar.at(x, 43)}`);
+      assert.ok(
+        near(bar.at(x, 43), [26, 26, 26]),
+        `border at ${x}: ${bar.at(x, 43)}`,
+      );
     }
     const accent = [];
     for (let y = 0; y < 44; y += 1) {
@@ -149,10 +156,15 @@ test("the signed-in title bar is a 44-pixel black bar with the accent, and the p
       accent.some(([x]) => x < 56),
       "accent in the logo",
     );
-    assert.ok(accent.filter(([x, y]) => x > 56 && y >= 41).length > 40, "accent underline");
+    assert.ok(
+      accent.filter(([x, y]) => x > 56 && y >= 41).length > 40,
+      "accent underline",
+    );
 
     await s.click('button[aria-label^="Notificaciones"]');
-    await s.waitFor(`return document.querySelectorAll('[role="dialog"] li').length === 4;`);
+    await s.waitFor(
+      `return document.querySelectorAll('[role="dialog"] li').length === 4;`,
+    );
     const panel = await s.run(`
       const dialog = document.querySelector('[role="dialog"]');
       const bell = document.querySelector('button[aria-label^="Notificaciones"]').getBoundingClientRect();
@@ -166,10 +178,16 @@ test("the signed-in title bar is a 44-pixel black bar with the accent, and the p
       panel.value.rows[0],
       /Generando plantilla Excel de Clientes.*Plantilla Excel · Solo tú · hace un momento/,
     );
-    assert.match(panel.value.rows[2], /Gráficos · Organización · hace 52 min · tardó 9 s/);
+    assert.match(
+      panel.value.rows[2],
+      /Gráficos · Organización · hace 52 min · tardó 9 s/,
+    );
     const shot = await screenshot(s, "host-notifications-panel");
     // The panel's surface is the drawer colour, not the black page.
-    const inside = shot.at(Math.round(panel.value.right) - 8, Math.round(panel.value.top) + 8);
+    const inside = shot.at(
+      Math.round(panel.value.right) - 8,
+      Math.round(panel.value.top) + 8,
+    );
     assert.ok(near(inside, [14, 14, 16]), `panel surface ${inside}`);
   } finally {
     await close();
@@ -177,13 +195,20 @@ test("the signed-in title bar is a 44-pixel black bar with the accent, and the p
 });
 
 test("the window buttons maximise and restore (the label follows) and minimise the window", async () => {
-  const { session: s, close } = await openSignedIn(assets, join(data.path, "buttons"), "@luis");
+  const { session: s, close } = await openSignedIn(
+    assets,
+    join(data.path, "buttons"),
+    "@luis",
+  );
   try {
     assert.equal((await s.run(`return ${middleLabel};`)).value, "Maximizar");
     await s.click('button[aria-label="Maximizar"]');
     await s.waitFor(`return innerWidth === screen.width;`);
     await s.waitFor(`return ${middleLabel} === "Restaurar";`);
-    assert.equal((await s.run(`return window.webshell.window.isMaximised();`)).value, true);
+    assert.equal(
+      (await s.run(`return window.webshell.window.isMaximised();`)).value,
+      true,
+    );
 
     await s.click('button[aria-label="Restaurar"]');
     await s.waitFor(`return innerWidth === 1024;`);
@@ -191,7 +216,9 @@ test("the window buttons maximise and restore (the label follows) and minimise t
 
     // Clicked from the page: the driver's own click waits for a frame to be drawn after
     // it, and a minimised window may draw none, so that click can hang for good.
-    await s.run(`document.querySelector('header button[aria-label="Minimizar"]').click(); return null;`);
+    await s.run(
+      `document.querySelector('header button[aria-label="Minimizar"]').click(); return null;`,
+    );
     await s.waitFor(`return document.visibilityState === "hidden";`);
   } finally {
     await close();
@@ -199,15 +226,24 @@ test("the window buttons maximise and restore (the label follows) and minimise t
 });
 
 test("the close button ends the program, not only the window", async () => {
-  const { session: s, close } = await openSignedIn(assets, join(data.path, "close"), "@ana");
+  const { session: s, close } = await openSignedIn(
+    assets,
+    join(data.path, "close"),
+    "@ana",
+  );
   try {
     await s.waitFor(connectionIs("connected"));
-    assert.equal((await backend.control("GET", "/sse?userName=%40ana")).openForUser, 1);
+    assert.equal(
+      (await backend.control("GET", "/sse?userName=%40ana")).openForUser,
+      1,
+    );
     // The window goes away while the click is answered, so its answer may be lost.
     await s.click('button[aria-label="Cerrar"]').catch(() => null);
     // Shutting down cancels the host's event stream: the stand-in sees it end.
     const deadline = Date.now() + 10_000;
-    while ((await backend.control("GET", "/sse?userName=%40ana")).openForUser !== 0) {
+    while (
+      (await backend.control("GET", "/sse?userName=%40ana")).openForUser !== 0
+    ) {
       assert.ok(Date.now() < deadline, "the stream stayed open after closing");
       await sleep(100);
     }

@@ -9,16 +9,33 @@ const frontendDir = join(repoRoot, "frontend");
 
 export async function buildInterfaceFor(backendBase, outDir) {
   const code = await new Promise((resolve) => {
-    const proc = spawn(process.execPath, [join(frontendDir, "node_modules/vite/bin/vite.js"), "build",
-      "--outDir", outDir, "--emptyOutDir", "--logLevel", "error"], {
-      cwd: frontendDir,
-      env: { ...process.env, VITE_BACKEND_URL: backendBase },
-      stdio: ["ignore", "inherit", "inherit"],
-    });
+    const proc = spawn(
+      process.execPath,
+      [
+        join(frontendDir, "node_modules/vite/bin/vite.js"),
+        "build",
+        "--outDir",
+        outDir,
+        "--emptyOutDir",
+        "--logLevel",
+        "error",
+      ],
+      {
+        cwd: frontendDir,
+        env: { ...process.env, VITE_BACKEND_URL: backendBase },
+        stdio: ["ignore", "inherit", "inherit"],
+      },
+    );
     proc.on("exit", resolve);
   });
-  if (code !== 0) throw new Error(`building the interface for ${backendBase} failed (${code})`);
+  if (code !== 0)
+    throw new Error(
+      `building the interface for ${backendBase} failed (${code})`,
+    );
   return outDir;
 }
 
-export const automationArgs = (assetsDir) => ["--automation", `--assets-dir=${assetsDir}`];
+export const automationArgs = (assetsDir) => [
+  "--automation",
+  `--assets-dir=${assetsDir}`,
+];

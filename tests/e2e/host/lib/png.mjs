@@ -38,14 +38,19 @@ export function decodePng(buffer) {
     for (let x = 0; x < stride; x += 1) {
       const left = x >= channels ? pixels[y * stride + x - channels] : 0;
       const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const upLeft = y > 0 && x >= channels ? pixels[(y - 1) * stride + x - channels] : 0;
+      const upLeft =
+        y > 0 && x >= channels ? pixels[(y - 1) * stride + x - channels] : 0;
       let predicted = 0;
       if (filter === 1) predicted = left;
       else if (filter === 2) predicted = up;
       else if (filter === 3) predicted = (left + up) >> 1;
       else if (filter === 4) {
         const p = left + up - upLeft;
-        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        const [pa, pb, pc] = [
+          Math.abs(p - left),
+          Math.abs(p - up),
+          Math.abs(p - upLeft),
+        ];
         predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
       }
       pixels[y * stride + x] = (line[x] + predicted) & 0xff;

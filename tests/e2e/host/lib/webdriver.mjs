@@ -9,7 +9,8 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
 export const repoRoot = resolve(import.meta.dirname, "../../../..");
-export const programPath = process.env.VIRELANT_BIN ?? join(repoRoot, "out/dev/virelant");
+export const programPath =
+  process.env.VIRELANT_BIN ?? join(repoRoot, "out/dev/virelant");
 
 export function freePort() {
   return new Promise((res, rej) => {
@@ -29,18 +30,25 @@ async function request(base, method, path, body, timeoutMs = 30_000) {
   try {
     res = await fetch(base + path, {
       method,
-      headers: body === undefined ? {} : { "Content-Type": "application/json; charset=utf-8" },
+      headers:
+        body === undefined
+          ? {}
+          : { "Content-Type": "application/json; charset=utf-8" },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(timeoutMs),
     });
   } catch (err) {
     // Name the step: "aborted due to timeout" alone does not say which one hung.
     const what = body?.script ?? JSON.stringify(body ?? "");
-    throw new Error(`webdriver ${method} ${path} ${what.slice(0, 300)}: ${err.message}`);
+    throw new Error(
+      `webdriver ${method} ${path} ${what.slice(0, 300)}: ${err.message}`,
+    );
   }
   const payload = await res.json().catch(() => ({}));
   if (!res.ok) {
-    const err = new Error(`webdriver ${method} ${path}: ${res.status} ${JSON.stringify(payload.value ?? payload)}`);
+    const err = new Error(
+      `webdriver ${method} ${path}: ${res.status} ${JSON.stringify(payload.value ?? payload)}`,
+    );
     err.status = res.status;
     err.value = payload.value;
     throw err;
@@ -55,11 +63,15 @@ export class Driver {
     const port = await freePort();
     // Its own process group: stopping the driver also stops the program it started,
     // which would otherwise keep the inherited stderr pipe (and this test file) alive.
-    const proc = spawn("WebKitWebDriver", [`--port=${port}`, "--replace-on-new-session"], {
-      env: { ...process.env, GSETTINGS_BACKEND: "memory", ...env },
-      stdio: ["ignore", "ignore", "pipe"],
-      detached: true,
-    });
+    const proc = spawn(
+      "WebKitWebDriver",
+      [`--port=${port}`, "--replace-on-new-session"],
+      {
+        env: { ...process.env, GSETTINGS_BACKEND: "memory", ...env },
+        stdio: ["ignore", "ignore", "pipe"],
+        detached: true,
+      },
+    );
     let stderr = "";
     proc.stderr.on("data", (d) => (stderr += d));
     const driver = new Driver(proc, `http://127.0.0.1:${port}`);
@@ -74,7 +86,9 @@ export class Driver {
       } catch (err) {
         if (Date.now() > deadline || proc.exitCode !== null) {
           driver.stop();
-          throw new Error(`WebKitWebDriver did not start: ${err.message}\n${stderr}`);
+          throw new Error(
+            `WebKitWebDriver did not start: ${err.message}\n${stderr}`,
+          );
         }
         await sleep(100);
       }
@@ -122,7 +136,13 @@ export class Session {
   }
 
   cmd(method, path, body, timeoutMs) {
-    return request(this.driver.base, method, `/session/${this.id}${path}`, body, timeoutMs);
+    return request(
+      this.driver.base,
+      method,
+      `/session/${this.id}${path}`,
+      body,
+      timeoutMs,
+    );
   }
 
   title() {
@@ -152,7 +172,9 @@ export class Session {
         return out.value;
       }
       if (Date.now() > deadline) {
-        throw new Error(`timed out waiting for: ${body} (last: ${JSON.stringify(out)})`);
+        throw new Error(
+          `timed out waiting for: ${body} (last: ${JSON.stringify(out)})`,
+        );
       }
       await sleep(intervalMs);
     }
@@ -174,7 +196,10 @@ export class Session {
 
 export function tempDir(prefix = "virelant-e2e-") {
   const dir = mkdtempSync(join(tmpdir(), prefix));
-  return { path: dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+  return {
+    path: dir,
+    remove: () => rmSync(dir, { recursive: true, force: true }),
+  };
 }
 
 export { sleep };
@@ -187,10 +212,14 @@ Session.prototype.find = async function find(css, { timeoutMs = 10_000 } = {}) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     try {
-      const el = await this.cmd("POST", "/element", { using: "css selector", value: css });
+      const el = await this.cmd("POST", "/element", {
+        using: "css selector",
+        value: css,
+      });
       return el[ELEMENT];
     } catch (err) {
-      if (Date.now() > deadline) throw new Error(`no element matches ${css}: ${err.message}`);
+      if (Date.now() > deadline)
+        throw new Error(`no element matches ${css}: ${err.message}`);
       await sleep(100);
     }
   }
