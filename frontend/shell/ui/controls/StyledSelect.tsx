@@ -1,5 +1,6 @@
-import { Listbox, ListboxButton, ListboxOption, ListboxOptions } from "@headlessui/react";
-import { Check, ChevronDown } from "lucide-react";
+import { Listbox, ListboxButton } from "@headlessui/react";
+import { ChevronDown } from "lucide-react";
+import { SelectOptionList } from "./SelectOptionList";
 
 /** An item of a dropdown; other fields ride along and come back in `onChange`. */
 export interface SelectItem {
@@ -70,25 +71,7 @@ export function StyledSelect<T extends SelectItem>({
             className="pointer-events-none absolute top-1/2 right-2.5 size-4 -translate-y-1/2 text-zinc-400"
           />
         </ListboxButton>
-        <ListboxOptions
-          anchor={{ to: "bottom start", gap: 4 }}
-          transition
-          className="z-[60] w-(--button-width) rounded-lg border border-zinc-800 bg-panel p-1 text-sm shadow-xl shadow-black/50 transition duration-100 ease-in focus:outline-none data-leave:data-closed:opacity-0"
-        >
-          {list.map((item) => (
-            <ListboxOption
-              key={item.id}
-              value={item}
-              className="group flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-zinc-200 select-none data-focus:bg-white/5"
-            >
-              <Check
-                aria-hidden="true"
-                className="invisible size-3.5 shrink-0 text-accent group-data-selected:visible"
-              />
-              <span className="truncate">{item.name}</span>
-            </ListboxOption>
-          ))}
-        </ListboxOptions>
+        <SelectOptionList list={list} />
       </Listbox>
     </div>
   );
