@@ -1,6 +1,7 @@
 // Test controls under /__control, present only with --test-controls. They let tests
 // steer what a real backend would do on its own: token expiry, refused refreshes,
 // stream failures and server-side notifications.
+#include "devserver/control_fields.h"
 #include "devserver/log.h"
 #include "devserver/services.h"
 #include "devserver/time_text.h"
@@ -30,15 +31,8 @@ std::variant<UserRecord, ApiError> named_user(Services& services, const nlohmann
     return ApiError::unprocessable("Falta userName o userId", "userName");
 }
 
-std::optional<std::int64_t> integer_field(const nlohmann::json& body, const char* field) {
-    if (body.is_object() && body.contains(field) && body[field].is_number_integer()) {
-        return body[field].get<std::int64_t>();
-    }
-    return std::nullopt;
-}
-
 Reply set_token_lifetime(Services& services, RequestContext& ctx) {
-    const auto seconds = integer_field(ctx.body, "seconds");
+    const auto seconds = optional_integer(ctx.body, "seconds");
     // Zero and negative lifetimes are allowed: they mint tokens that are already expired.
     if (!seconds || *seconds < -86400 || *seconds > 366LL * 86400) {
         return Reply::error(ApiError::unprocessable("seconds debe ser un entero", "seconds"));
@@ -59,7 +53,7 @@ Reply mint_token(Services& services, RequestContext& ctx) {
     }
     const auto& user = std::get<UserRecord>(found);
     const auto lifetime =
-        integer_field(ctx.body, "expiresIn").value_or(services.controls.token_lifetime_s.load());
+        optional_integer(ctx.body, "expiresIn").value_or(services.controls.token_lifetime_s.load());
     const auto pair = services.sessions->open(user.id, services.options.refresh_lifetime_s);
     if (!pair) {
         return Reply::error(ApiError::internal("No se pudo abrir la sesión"));
@@ -89,7 +83,7 @@ Reply publish(Services& services, RequestContext& ctx) {
     }
     // "repeat" publishes a burst in one request; object payloads then carry "seq" (0, 1,
     // ...) so the receiver can check order and completeness.
-    const auto repeat = integer_field(ctx.body, "repeat").value_or(1);
+    const auto repeat = optional_integer(ctx.body, "repeat").value_or(1);
     if (repeat < 1 || repeat > 1000000) {
         return Reply::error(ApiError::unprocessable("repeat no es válido", "repeat"));
     }
@@ -117,18 +111,15 @@ Reply publish(Services& services, RequestContext& ctx) {
 }
 
 Reply next_stream_status(Services& services, RequestContext& ctx) {
-    const auto status = integer_field(ctx.body, "status");
-    if (!status || *status < 400 || *status > 599) {
-        return Reply::error(ApiError::unprocessable("status debe estar entre 400 y 599", "status"));
+    const auto forced = forced_status(ctx.body);
+    if (const auto* error = std::get_if<ApiError>(&forced)) {
+        return Reply::error(*error);
     }
-    const auto count = integer_field(ctx.body, "count").value_or(1);
-    if (count < 0 || count > 1000) {
-        return Reply::error(ApiError::unprocessable("count no es válido", "count"));
-    }
+    const auto [status, count] = std::get<ForcedStatus>(forced);
     std::lock_guard lock(services.controls.stream_mutex);
-    services.controls.forced_stream_status = static_cast<int>(*status);
+    services.controls.forced_stream_status = static_cast<int>(status);
     services.controls.forced_stream_count = static_cast<int>(count);
-    return Reply::json({{"status", *status}, {"count", count}});
+    return Reply::json({{"status", status}, {"count", count}});
 }
 
 Reply stream_state(Services& services, RequestContext& ctx) {

@@ -1,5 +1,6 @@
 // Test controls of data loading: job speed, forced failures and retries, tenant
 // limits, object-store refusals, and a look at what a tenant has loaded.
+#include "devserver/control_fields.h"
 #include "devserver/ingestion_limits.h"
 #include "devserver/log.h"
 #include "devserver/services.h"
@@ -7,13 +8,6 @@
 namespace devserver {
 
 namespace {
-
-std::optional<std::int64_t> integer_field(const nlohmann::json& body, const char* field) {
-    if (body.is_object() && body.contains(field) && body[field].is_number_integer()) {
-        return body[field].get<std::int64_t>();
-    }
-    return std::nullopt;
-}
 
 // The tenant a control names by "tenantId" or by one of its users ("userName"); the
 // demo tenant when it names none.
@@ -36,7 +30,7 @@ std::variant<std::string, ApiError> named_tenant(Services& services, const nlohm
 }
 
 Reply set_speed(Services& services, RequestContext& ctx) {
-    const auto delay = integer_field(ctx.body, "delayMs");
+    const auto delay = optional_integer(ctx.body, "delayMs");
     if (!delay || *delay < 0 || *delay > 600000) {
         return Reply::error(
             ApiError::unprocessable("delayMs debe ser un entero entre 0 y 600000", "delayMs"));
@@ -56,7 +50,7 @@ Reply fail_next(Services& services, RequestContext& ctx) {
 }
 
 Reply retry_next(Services& services, RequestContext& ctx) {
-    const auto times = integer_field(ctx.body, "times").value_or(1);
+    const auto times = optional_integer(ctx.body, "times").value_or(1);
     if (times < 0 || times > 100) {
         return Reply::error(ApiError::unprocessable("times no es válido", "times"));
     }
@@ -86,7 +80,7 @@ Reply set_limits(Services& services, RequestContext& ctx) {
 }
 
 Reply set_seconds(std::atomic<std::int64_t>& target, const RequestContext& ctx) {
-    const auto seconds = integer_field(ctx.body, "seconds");
+    const auto seconds = optional_integer(ctx.body, "seconds");
     // Zero and negative values are allowed: they make URLs or reviews that have lapsed.
     if (!seconds || *seconds < -86400 || *seconds > 366LL * 86400) {
         return Reply::error(ApiError::unprocessable("seconds debe ser un entero", "seconds"));
@@ -96,18 +90,15 @@ Reply set_seconds(std::atomic<std::int64_t>& target, const RequestContext& ctx) 
 }
 
 Reply refuse_next_put(Services& services, RequestContext& ctx) {
-    const auto status = integer_field(ctx.body, "status");
-    if (!status || *status < 400 || *status > 599) {
-        return Reply::error(ApiError::unprocessable("status debe estar entre 400 y 599", "status"));
+    const auto forced = forced_status(ctx.body);
+    if (const auto* error = std::get_if<ApiError>(&forced)) {
+        return Reply::error(*error);
     }
-    const auto count = integer_field(ctx.body, "count").value_or(1);
-    if (count < 0 || count > 1000) {
-        return Reply::error(ApiError::unprocessable("count no es válido", "count"));
-    }
+    const auto [status, count] = std::get<ForcedStatus>(forced);
     std::lock_guard lock(services.controls.object_mutex);
-    services.controls.forced_object_status = static_cast<int>(*status);
+    services.controls.forced_object_status = static_cast<int>(status);
     services.controls.forced_object_count = static_cast<int>(count);
-    return Reply::json({{"status", *status}, {"count", count}});
+    return Reply::json({{"status", status}, {"count", count}});
 }
 
 // A tenant of its own with users (demo password), for isolation tests.

@@ -153,4 +153,11 @@ std::optional<std::string> optional_string(const nlohmann::json& body, const cha
     return body[field].get<std::string>();
 }
 
+std::optional<std::int64_t> optional_integer(const nlohmann::json& body, const char* field) {
+    if (body.is_object() && body.contains(field) && body[field].is_number_integer()) {
+        return body[field].get<std::int64_t>();
+    }
+    return std::nullopt;
+}
+
 }  // namespace devserver

@@ -108,5 +108,6 @@ void write_reply(httplib::Response& res, const Reply& reply);
 std::variant<std::string, ApiError> required_string(const nlohmann::json& body, const char* field,
                                                     const std::string& message);
 std::optional<std::string> optional_string(const nlohmann::json& body, const char* field);
+std::optional<std::int64_t> optional_integer(const nlohmann::json& body, const char* field);
 
 }  // namespace devserver
