@@ -1,8 +1,10 @@
-// Accessibility of the sign-in and account pages: axe finds no WCAG 2.x A or AA violation.
+// Accessibility of the main pages: axe finds no WCAG 2.x A or AA violation.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, test } from "node:test";
-import { AxeBuilder } from "./lib/deps.mjs";
-import { addNotifications, createUser } from "./lib/backend.mjs";
+import { AxeBuilder, repoRoot } from "./lib/deps.mjs";
+import { addNotifications, createUser, loadThroughApi, newTenantUser } from "./lib/backend.mjs";
 import { appUrl, browserForFile, signInThroughForm } from "./lib/harness.mjs";
 
 const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
@@ -85,6 +87,33 @@ describe("accessibility", () => {
         .first()
         .waitFor();
       await assertNoViolations(page, "the notifications panel");
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("the upload page with a review and a link waiting, and a refused file", async () => {
+    const { userName } = await newTenantUser("a11y-carga");
+    const fixture = (name) => join(repoRoot, "tests/e2e/fixtures", name);
+    for (const name of ["Ventas_2024-03.xlsx", "Clientes.xlsx", "Ventas_2024-04.xlsx"]) {
+      await loadThroughApi(userName, name, readFileSync(fixture(name)));
+    }
+    const { context, page } = await openPage({ reducedMotion: "reduce" });
+    try {
+      await signInThroughForm(page, userName);
+      await page.waitForURL(`${appUrl}/dashboards`);
+      await page.goto(`${appUrl}/loader/load-file`);
+      await page.getByRole("article", { name: "Revisión de Ventas_2024-04.xlsx" }).waitFor();
+      await page.getByRole("article", { name: /^Vínculo / }).waitFor();
+      await assertNoViolations(page, "the upload page with its panels");
+
+      await page.getByTestId("file-input").setInputFiles({
+        name: "notas.txt",
+        mimeType: "text/plain",
+        buffer: Buffer.from("hola"),
+      });
+      await page.getByRole("alert").waitFor();
+      await assertNoViolations(page, "the upload page with a refused file");
     } finally {
       await context.close();
     }
