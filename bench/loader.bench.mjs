@@ -4,14 +4,18 @@
 //
 // The interface is built pointed at a stand-in on a free port and served from a
 // second free port, whose origin the stand-in admits for CORS, as in the browser
-// end-to-end suite; Chromium runs headless.
+// end-to-end suite; Chromium runs headless. The upload is measured again from the
+// desktop program itself (its WebKitGTK web view, driven through WebKitWebDriver),
+// which serves the same build from app://localhost: that is the page users have.
 import { execFile, spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { chromium, frontendDir, repoRoot, viteBin } from "../tests/e2e/browser/lib/deps.mjs";
 import { startStaticServer } from "../tests/e2e/browser/lib/staticServer.mjs";
+import { connectionIs, openSignedIn } from "../tests/e2e/host/lib/app.mjs";
+import { programPath } from "../tests/e2e/host/lib/webdriver.mjs";
 import { median } from "./lib/process.mjs";
 import { startStandIn } from "./lib/standIn.mjs";
 import { writeRandomWorkbook } from "./lib/workbook.mjs";
@@ -273,7 +277,177 @@ async function clickToCompletion({ browser, site, backend, rounds }) {
     parts.join("; "), "", "", "shown"]];
 }
 
+// ---- The same upload from the desktop program's WebKitGTK page ----
+
+// Keeps what the uploader logs ("[R2] PUT iniciando", "respondio" or "fallo"), so the
+// form's PUT is timed by the interface's own clock as in Chromium; installed before the
+// first click, kept for the whole session.
+const RECORD_UPLOADER_LOG = `
+  window.__benchPuts = [];
+  window.__benchErrors = [];
+  for (const level of ["log", "error"]) {
+    const original = console[level];
+    console[level] = function (...args) {
+      if (typeof args[0] === "string" && args[0].startsWith("[R2] PUT ")) {
+        window.__benchPuts.push({ line: args[0], ...args[1] });
+      }
+      return original.apply(this, args);
+    };
+  }
+  window.addEventListener("error", (e) => window.__benchErrors.push(String(e.message)));
+  window.addEventListener("unhandledrejection", (e) => window.__benchErrors.push(String(e.reason)));
+  return null;`;
+
+const SUBMIT = 'button[type="submit"]';
+const submitIdle = `const b = document.querySelector('${SUBMIT}'); return b !== null && !b.disabled;`;
+
+async function pageValue(session, body, ...args) {
+  const out = await session.run(body, ...args);
+  if (out.error !== undefined) throw new Error(`in the program's page: ${out.error}`);
+  return out.value;
+}
+
+/**
+ * Gives a file input of the page the file at `path` with WebDriver's Element Send Keys:
+ * WebKit makes the input's File from the path (a File backed by the file on disk, as a
+ * picked one is) and announces the change, without a chooser. It sets the files on a
+ * hidden input too, so the form's own hidden input is used as it is.
+ */
+async function sendFile(session, css, path) {
+  const element = await session.find(css);
+  await session.cmd("POST", `/element/${element}/value`, { text: path });
+}
+
+/** The program signed in as `userName` on the loader's upload page, the stream up. */
+async function hostLoaderPage(assets, home, userName) {
+  const program = await openSignedIn(assets, home, userName);
+  try {
+    const s = program.session;
+    await s.waitFor(connectionIs("connected"), { timeoutMs: 15_000 });
+    await s.click('nav[aria-label="Secciones"] a[href="/loader"]');
+    await s.waitFor(`return location.pathname === "/loader/load-file";`);
+    return program;
+  } catch (error) {
+    await program.close();
+    throw error;
+  }
+}
+
+// The same request as pagePut, from the program's page.
+async function hostPagePut(session, url) {
+  return pageValue(session, `
+    const [url, type] = arguments;
+    const file = document.getElementById("bench-file").files[0];
+    const controller = new AbortController();
+    const t = performance.now();
+    const res = await fetch(url, { method: "PUT", headers: { "Content-Type": type }, body: file, signal: controller.signal });
+    const ms = performance.now() - t;
+    if (res.status !== 200) throw new Error("page PUT answered " + res.status + " " + (await res.text()));
+    return { ms, bytes: file.size };`, url, XLSX_TYPE);
+}
+
+// One upload through the form: the click on its submit button, then the uploader's
+// two log lines for this PUT (what it sent and its elapsedMs).
+async function hostFormPut(session) {
+  const before = await pageValue(session, "return window.__benchPuts.length;");
+  await session.click(SUBMIT);
+  const lines = await session.waitFor(
+    `const p = window.__benchPuts.slice(${before});
+     return p.some((l) => l.line !== "[R2] PUT iniciando") && p;`,
+    { timeoutMs: 120_000 },
+  );
+  const [started, answered] = lines;
+  if (lines.length !== 2 || started.line !== "[R2] PUT iniciando" || answered.line !== "[R2] PUT respondio") {
+    throw new Error(`the uploader logged ${JSON.stringify(lines)}`);
+  }
+  if (answered.status !== 200) throw new Error(`the interface's PUT answered ${answered.status}`);
+  // As in Chromium, the file stays selected: the next round needs the form idle again.
+  await session.waitFor(submitIdle, { timeoutMs: 30_000 });
+  // And the page still again: the "Archivo subido" toast animates for its 6 seconds,
+  // and with no GPU that is the web process and the X server drawing on the cores the
+  // next PUT (curl's too) needs. A user starts the next upload long after it.
+  await session.waitFor(`return document.querySelector("[data-sileo-title]") === null;`, { timeoutMs: 30_000 });
+  return { ms: answered.elapsedMs, bytes: started.fileSizeBytes };
+}
+
+async function hostUploadThroughput({ assets, backend, dir, rounds }) {
+  const path = join(dir, "Libro_25MB.xlsx");
+  const size = writeRandomWorkbook(path, BIG_BYTES);
+  await backend.control("POST", "/ingestion/speed", { delayMs: PARKED_DELAY_MS });
+  const home = join(dir, "host-home");
+  mkdirSync(home);
+  let program;
+  try {
+    const { accessToken } = await backend.control("POST", "/token", { userName: "@ana" });
+    program = await hostLoaderPage(assets, home, "@ana");
+    const s = program.session;
+    await pageValue(s, RECORD_UPLOADER_LOG);
+    await pageValue(s, `
+      const input = document.createElement("input");
+      input.type = "file";
+      input.id = "bench-file";
+      input.hidden = true;
+      document.body.append(input);
+      return null;`);
+    await sendFile(s, "#bench-file", path);
+    await sendFile(s, '[data-testid="file-input"]', path);
+    // Both inputs must hold the workbook from disk; the form empties its input once it
+    // has taken the file, so the form is checked by the name it shows.
+    const picked = await pageValue(s, `
+      const f = document.getElementById("bench-file").files[0];
+      const zone = document.querySelector('[data-testid="drop-zone"]');
+      return { name: f?.name, size: f?.size, shown: zone?.textContent ?? "" };`);
+    if (picked.name !== "Libro_25MB.xlsx" || picked.size !== size) {
+      throw new Error(`send keys did not give the page the workbook: ${JSON.stringify(picked)}`);
+    }
+    if (!picked.shown.includes("Libro_25MB.xlsx")) {
+      throw new Error(`the upload form did not take the workbook (it shows "${picked.shown}")`);
+    }
+    await s.waitFor(submitIdle);
+
+    const times = { curl: [], page: [], form: [] };
+    const ways = {
+      curl: async () => curlPut(path, await presignedUrl(backend, accessToken, "Libro_25MB.xlsx", size)),
+      page: async () => hostPagePut(s, await presignedUrl(backend, accessToken, "Libro_25MB.xlsx", size)),
+      form: async () => hostFormPut(s),
+    };
+    const order = Object.keys(ways);
+    // As in Chromium: round 0 is not counted, and the order rotates.
+    for (let i = 0; i <= rounds; i++) {
+      for (let k = 0; k < order.length; k++) {
+        const way = order[(i + k) % order.length];
+        const r = await ways[way]();
+        if (r.bytes !== size) throw new Error(`${way} sent ${r.bytes} of ${size} bytes`);
+        if (i > 0) times[way].push(r.ms);
+      }
+    }
+    const errors = await pageValue(s, "return window.__benchErrors;");
+    if (errors.length > 0) throw new Error(`the program's page failed: ${errors.join("; ")}`);
+    process.stderr.write(`bench: loader PUT ms, the program (WebKitGTK) ${JSON.stringify(times, rounded)}\n`);
+    const c = mbps(size, median(times.curl));
+    const p = mbps(size, median(times.page));
+    const f = mbps(size, median(times.form));
+    const label = `25 MB (${size.toLocaleString("en")} bytes) workbook PUT`;
+    return [
+      [`${label} from the program's page (WebKitGTK), fetch of the File vs curl -T (median of ${rounds})`,
+        `${p.toFixed(0)} MB/s`, `${c.toFixed(0)} MB/s`, `${(p / c).toFixed(2)} ×`, "≥ 0.8 ×"],
+      [`${label} through the program's upload form (WebKitGTK; File by WebDriver send keys; uploader's elapsedMs) vs curl -T (median of ${rounds})`,
+        `${f.toFixed(0)} MB/s`, `${c.toFixed(0)} MB/s`, `${(f / c).toFixed(2)} ×`, "≥ 0.8 ×"],
+    ];
+  } finally {
+    await program?.close();
+    // Jobs run again at the suite's pace; a failure here must not hide the one above.
+    await backend.control("POST", "/ingestion/speed", { delayMs: JOB_DELAY_MS })
+      .catch((e) => process.stderr.write(`bench: restoring the job delay: ${e}\n`));
+  }
+}
+
 export async function run({ rounds = 13, toastRounds = 7 } = {}) {
+  // Checked before anything runs: the program's rows need a display, and failing
+  // only when they start would throw away the Chromium rows measured before them.
+  if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
+    throw new Error("the loader suite drives the desktop program too: run it under xvfb-run (as scripts/bench does)");
+  }
   const rows = [];
   const dir = mkdtempSync(join(tmpdir(), "virelant-bench-loader-"));
   const stops = [];
@@ -282,12 +456,19 @@ export async function run({ rounds = 13, toastRounds = 7 } = {}) {
     stops.push(site.close);
     const backend = await startStandIn(["--allow-origin", site.origin, "--job-delay-ms", String(JOB_DELAY_MS)]);
     stops.push(backend.stop);
-    process.stderr.write(`bench: loader against ${backend.path}\n`);
+    process.stderr.write(`bench: loader against ${backend.path}, the program ${programPath}\n`);
     await buildInterface(backend.base, join(dir, "dist"));
     const browser = await launchBrowser();
-    stops.push(() => browser.close());
-    rows.push(...(await clickToCompletion({ browser, site, backend, rounds: toastRounds })));
-    rows.push(...(await uploadThroughput({ browser, site, backend, dir, rounds })));
+    try {
+      rows.push(...(await clickToCompletion({ browser, site, backend, rounds: toastRounds })));
+      rows.push(...(await uploadThroughput({ browser, site, backend, dir, rounds })));
+    } finally {
+      // Closed before the program's rounds, so an idle Chromium takes nothing from them.
+      await browser.close();
+    }
+    // The program serves the same build (pointed at the same stand-in, which admits
+    // its app://localhost origin besides the static server's).
+    rows.push(...(await hostUploadThroughput({ assets: join(dir, "dist"), backend, dir, rounds })));
   } finally {
     for (const stop of stops.reverse()) await stop().catch((e) => process.stderr.write(`bench: cleanup: ${e}\n`));
     rmSync(dir, { recursive: true, force: true });
