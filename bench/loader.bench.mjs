@@ -7,17 +7,19 @@
 // end-to-end suite; Chromium runs headless. The upload is measured again from the
 // desktop program itself (its WebKitGTK web view, driven through WebKitWebDriver),
 // which serves the same build from app://localhost: that is the page users have.
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { chromium, frontendDir, repoRoot, viteBin } from "../tests/e2e/browser/lib/deps.mjs";
+import { launchBrowser } from "../tests/e2e/browser/lib/chromium.mjs";
+import { repoRoot } from "../tests/e2e/browser/lib/deps.mjs";
 import { startStaticServer } from "../tests/e2e/browser/lib/staticServer.mjs";
 import { connectionIs, openSignedIn } from "../tests/e2e/host/lib/app.mjs";
+import { devserverPath, startDevserver } from "../tests/e2e/host/lib/devserver.mjs";
+import { buildInterfaceFor } from "../tests/e2e/host/lib/interface.mjs";
 import { programPath } from "../tests/e2e/host/lib/webdriver.mjs";
 import { median } from "./lib/process.mjs";
-import { startStandIn } from "./lib/standIn.mjs";
 import { writeRandomWorkbook } from "./lib/workbook.mjs";
 
 // The one Content-Type the store's signature admits; the interface's uploader sends it.
@@ -38,26 +40,6 @@ const PASSWORD = "virelant-demo";
 const MiB = 1024 * 1024;
 const mbps = (bytes, ms) => bytes / MiB / (ms / 1000);
 const rounded = (_, v) => (typeof v === "number" ? Math.round(v) : v);
-
-function buildInterface(backendUrl, outDir) {
-  return new Promise((resolve, reject) => {
-    // Vite's output goes to stderr: stdout carries the table.
-    const child = spawn(process.execPath, [viteBin, "build", "--outDir", outDir, "--emptyOutDir", "--logLevel", "warn"], {
-      cwd: frontendDir,
-      env: { ...process.env, VITE_BACKEND_URL: backendUrl },
-      stdio: ["ignore", 2, 2],
-    });
-    child.once("error", reject);
-    child.once("exit", (code) => (code === 0 ? resolve() : reject(new Error(`building the interface failed (${code})`))));
-  });
-}
-
-function launchBrowser() {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
-  });
-}
 
 async function api(backend, token, path) {
   const res = await fetch(`${backend.base}${path}`, {
@@ -454,10 +436,10 @@ export async function run({ rounds = 13, toastRounds = 7 } = {}) {
   try {
     const site = await startStaticServer(join(dir, "dist"));
     stops.push(site.close);
-    const backend = await startStandIn(["--allow-origin", site.origin, "--job-delay-ms", String(JOB_DELAY_MS)]);
+    const backend = await startDevserver(["--allow-origin", site.origin, "--job-delay-ms", String(JOB_DELAY_MS)]);
     stops.push(backend.stop);
-    process.stderr.write(`bench: loader against ${backend.path}, the program ${programPath}\n`);
-    await buildInterface(backend.base, join(dir, "dist"));
+    process.stderr.write(`bench: loader against ${devserverPath}, the program ${programPath}\n`);
+    await buildInterfaceFor(backend.base, join(dir, "dist"));
     const browser = await launchBrowser();
     try {
       rows.push(...(await clickToCompletion({ browser, site, backend, rounds: toastRounds })));
@@ -470,7 +452,12 @@ export async function run({ rounds = 13, toastRounds = 7 } = {}) {
     // its app://localhost origin besides the static server's).
     rows.push(...(await hostUploadThroughput({ assets: join(dir, "dist"), backend, dir, rounds })));
   } finally {
-    for (const stop of stops.reverse()) await stop().catch((e) => process.stderr.write(`bench: cleanup: ${e}\n`));
+    for (const stop of stops.reverse()) {
+      // Stops may be synchronous or not; one failing must not keep the others from running.
+      await Promise.resolve()
+        .then(stop)
+        .catch((e) => process.stderr.write(`bench: cleanup: ${e}\n`));
+    }
     rmSync(dir, { recursive: true, force: true });
   }
   return rows;

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before } from "node:test";
-import { chromium } from "./deps.mjs";
+import { launchBrowser } from "./chromium.mjs";
 
 export const appUrl = requiredEnv("E2E_APP_URL");
 export const backendUrl = requiredEnv("E2E_BACKEND_URL");
@@ -18,19 +18,6 @@ function requiredEnv(name) {
     throw new Error(`${name} is not set: run the suite with "npm run test:e2e" from frontend/`);
   }
   return value;
-}
-
-export function launchBrowser() {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-    ],
-  });
 }
 
 /**
