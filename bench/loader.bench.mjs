@@ -16,7 +16,7 @@ import { launchBrowser } from "../tests/e2e/browser/lib/chromium.mjs";
 import { repoRoot } from "../tests/e2e/browser/lib/deps.mjs";
 import { startStaticServer } from "../tests/e2e/browser/lib/staticServer.mjs";
 import { connectionIs, openSignedIn } from "../tests/e2e/host/lib/app.mjs";
-import { devserverPath, startDevserver } from "../tests/e2e/host/lib/devserver.mjs";
+import { standInPath, startStandIn } from "../tests/e2e/lib/standIn.mjs";
 import { buildInterfaceFor } from "../tests/e2e/host/lib/interface.mjs";
 import { programPath } from "../tests/e2e/host/lib/webdriver.mjs";
 import { median } from "./lib/process.mjs";
@@ -41,8 +41,8 @@ const MiB = 1024 * 1024;
 const mbps = (bytes, ms) => bytes / MiB / (ms / 1000);
 const rounded = (_, v) => (typeof v === "number" ? Math.round(v) : v);
 
-async function api(backend, token, path) {
-  const res = await fetch(`${backend.base}${path}`, {
+async function api(standIn, token, path) {
+  const res = await fetch(`${standIn.baseUrl}${path}`, {
     headers: { Authorization: `Bearer ${token}` },
     signal: AbortSignal.timeout(10_000),
   });
@@ -50,9 +50,9 @@ async function api(backend, token, path) {
   return res.json();
 }
 
-async function presignedUrl(backend, token, name, size) {
+async function presignedUrl(standIn, token, name, size) {
   const query = new URLSearchParams({ name, size: String(size) });
-  return (await api(backend, token, `/docengine/url/presigned?${query}`)).url;
+  return (await api(standIn, token, `/docengine/url/presigned?${query}`)).url;
 }
 
 /**
@@ -120,11 +120,11 @@ async function formPut(page) {
   return { ms: fields.elapsedMs };
 }
 
-async function uploadThroughput({ browser, site, backend, dir, rounds }) {
+async function uploadThroughput({ browser, site, standIn, dir, rounds }) {
   const path = join(dir, "Libro_25MB.xlsx");
   const size = writeRandomWorkbook(path, BIG_BYTES);
-  await backend.control("POST", "/ingestion/speed", { delayMs: PARKED_DELAY_MS });
-  const { accessToken } = await backend.control("POST", "/token", { userName: "@ana" });
+  await standIn.control("POST", "/ingestion/speed", { delayMs: PARKED_DELAY_MS });
+  const { accessToken } = await standIn.control("POST", "/token", { userName: "@ana" });
   const { context, page, errors } = await loaderPage(browser, site, "@ana");
   try {
     // A file input of our own beside the form's, so the fetch sends a File backed by
@@ -142,8 +142,8 @@ async function uploadThroughput({ browser, site, backend, dir, rounds }) {
 
     const times = { curl: [], page: [], form: [] };
     const ways = {
-      curl: async () => curlPut(path, await presignedUrl(backend, accessToken, "Libro_25MB.xlsx", size)),
-      page: async () => pagePut(page, await presignedUrl(backend, accessToken, "Libro_25MB.xlsx", size)),
+      curl: async () => curlPut(path, await presignedUrl(standIn, accessToken, "Libro_25MB.xlsx", size)),
+      page: async () => pagePut(page, await presignedUrl(standIn, accessToken, "Libro_25MB.xlsx", size)),
       form: async () => formPut(page),
     };
     const order = Object.keys(ways);
@@ -195,10 +195,10 @@ function watchToasts(completedTitle) {
 }
 
 // How long the stand-in's job took, from the object's arrival to "COMPLETED", as its
-// notification records it: the part of the wait that is the backend's, not the page's.
-async function jobMs(backend, userName) {
-  const { accessToken } = await backend.control("POST", "/token", { userName });
-  const { items } = await api(backend, accessToken, "/notifications?limit=10");
+// notification records it: the part of the wait that is the stand-in's, not the page's.
+async function jobMs(standIn, userName) {
+  const { accessToken } = await standIn.control("POST", "/token", { userName });
+  const { items } = await api(standIn, accessToken, "/notifications?limit=10");
   const done = items.find((n) => n.type === "ingestion" && n.status === "COMPLETED");
   if (done?.startedAt === undefined || done.finishedAt === undefined) {
     throw new Error(`no completed ingestion in the feed of ${userName}: ${JSON.stringify(items)}`);
@@ -209,8 +209,8 @@ async function jobMs(backend, userName) {
 // Outside the host the completion reaches the page on its next 3-second poll, so the
 // wait depends on where in that cycle the click falls. The counted rounds click at
 // evenly spread moments of the cycle, as users clicking at random would.
-async function clickToCompletion({ browser, site, backend, rounds }) {
-  await backend.control("POST", "/ingestion/speed", { delayMs: JOB_DELAY_MS });
+async function clickToCompletion({ browser, site, standIn, rounds }) {
+  await standIn.control("POST", "/ingestion/speed", { delayMs: JOB_DELAY_MS });
   const total = [];
   const stored = [];
   const job = [];
@@ -218,7 +218,7 @@ async function clickToCompletion({ browser, site, backend, rounds }) {
     // A tenant of its own per round: the entity "Ventas" is new each time, so every
     // round is a first load (no review, nothing left over from the round before).
     const userName = `@bench-${Date.now().toString(36)}-${i}`;
-    await backend.control("POST", "/tenants", { name: `Bench ${userName}`, users: [{ userName, role: "ADMIN" }] });
+    await standIn.control("POST", "/tenants", { name: `Bench ${userName}`, users: [{ userName, role: "ADMIN" }] });
     const { context, page, errors } = await loaderPage(browser, site, userName);
     try {
       await page.setInputFiles('[data-testid="file-input"]', FIXTURE);
@@ -243,7 +243,7 @@ async function clickToCompletion({ browser, site, backend, rounds }) {
       if (i > 0) {
         total.push(marks.completed - marks.click);
         if (marks.stored !== null) stored.push(marks.stored - marks.click);
-        job.push(await jobMs(backend, userName));
+        job.push(await jobMs(standIn, userName));
       }
     } finally {
       await context.close();
@@ -352,15 +352,15 @@ async function hostFormPut(session) {
   return { ms: answered.elapsedMs, bytes: started.fileSizeBytes };
 }
 
-async function hostUploadThroughput({ assets, backend, dir, rounds }) {
+async function hostUploadThroughput({ assets, standIn, dir, rounds }) {
   const path = join(dir, "Libro_25MB.xlsx");
   const size = writeRandomWorkbook(path, BIG_BYTES);
-  await backend.control("POST", "/ingestion/speed", { delayMs: PARKED_DELAY_MS });
+  await standIn.control("POST", "/ingestion/speed", { delayMs: PARKED_DELAY_MS });
   const home = join(dir, "host-home");
   mkdirSync(home);
   let program;
   try {
-    const { accessToken } = await backend.control("POST", "/token", { userName: "@ana" });
+    const { accessToken } = await standIn.control("POST", "/token", { userName: "@ana" });
     program = await hostLoaderPage(assets, home, "@ana");
     const s = program.session;
     await pageValue(s, RECORD_UPLOADER_LOG);
@@ -389,8 +389,8 @@ async function hostUploadThroughput({ assets, backend, dir, rounds }) {
 
     const times = { curl: [], page: [], form: [] };
     const ways = {
-      curl: async () => curlPut(path, await presignedUrl(backend, accessToken, "Libro_25MB.xlsx", size)),
-      page: async () => hostPagePut(s, await presignedUrl(backend, accessToken, "Libro_25MB.xlsx", size)),
+      curl: async () => curlPut(path, await presignedUrl(standIn, accessToken, "Libro_25MB.xlsx", size)),
+      page: async () => hostPagePut(s, await presignedUrl(standIn, accessToken, "Libro_25MB.xlsx", size)),
       form: async () => hostFormPut(s),
     };
     const order = Object.keys(ways);
@@ -419,7 +419,7 @@ async function hostUploadThroughput({ assets, backend, dir, rounds }) {
   } finally {
     await program?.close();
     // Jobs run again at the suite's pace; a failure here must not hide the one above.
-    await backend.control("POST", "/ingestion/speed", { delayMs: JOB_DELAY_MS })
+    await standIn.control("POST", "/ingestion/speed", { delayMs: JOB_DELAY_MS })
       .catch((e) => process.stderr.write(`bench: restoring the job delay: ${e}\n`));
   }
 }
@@ -436,21 +436,21 @@ export async function run({ rounds = 13, toastRounds = 7 } = {}) {
   try {
     const site = await startStaticServer(join(dir, "dist"));
     stops.push(site.close);
-    const backend = await startDevserver(["--allow-origin", site.origin, "--job-delay-ms", String(JOB_DELAY_MS)]);
-    stops.push(backend.stop);
-    process.stderr.write(`bench: loader against ${devserverPath}, the program ${programPath}\n`);
-    await buildInterfaceFor(backend.base, join(dir, "dist"));
+    const standIn = await startStandIn({ allowOrigin: site.origin, args: ["--job-delay-ms", String(JOB_DELAY_MS)] });
+    stops.push(standIn.stop);
+    process.stderr.write(`bench: loader against ${standInPath}, the program ${programPath}\n`);
+    await buildInterfaceFor(standIn.baseUrl, join(dir, "dist"));
     const browser = await launchBrowser();
     try {
-      rows.push(...(await clickToCompletion({ browser, site, backend, rounds: toastRounds })));
-      rows.push(...(await uploadThroughput({ browser, site, backend, dir, rounds })));
+      rows.push(...(await clickToCompletion({ browser, site, standIn, rounds: toastRounds })));
+      rows.push(...(await uploadThroughput({ browser, site, standIn, dir, rounds })));
     } finally {
       // Closed before the program's rounds, so an idle Chromium takes nothing from them.
       await browser.close();
     }
     // The program serves the same build (pointed at the same stand-in, which admits
     // its app://localhost origin besides the static server's).
-    rows.push(...(await hostUploadThroughput({ assets: join(dir, "dist"), backend, dir, rounds })));
+    rows.push(...(await hostUploadThroughput({ assets: join(dir, "dist"), standIn, dir, rounds })));
   } finally {
     for (const stop of stops.reverse()) {
       // Stops may be synchronous or not; one failing must not keep the others from running.

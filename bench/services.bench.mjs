@@ -6,7 +6,7 @@ import { promisify } from "node:util";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Driver, tempDir } from "../tests/e2e/host/lib/webdriver.mjs";
-import { startDevserver } from "../tests/e2e/host/lib/devserver.mjs";
+import { startStandIn } from "../tests/e2e/lib/standIn.mjs";
 import { median, percentile, sleep } from "./lib/process.mjs";
 
 const SIZE = 200 * 1024 * 1024;
@@ -33,7 +33,7 @@ export async function run({ rounds = 3 } = {}) {
   const dir = tempDir("virelant-bench-services-");
   const server = await serveBlob();
   const url = `http://127.0.0.1:${server.address().port}/blob.bin`;
-  const backend = await startDevserver();
+  const standIn = await startStandIn();
   const driver = await Driver.start({ env: { XDG_DATA_HOME: join(dir.path, "home") } });
   try {
     const s = await driver.open();
@@ -59,7 +59,7 @@ export async function run({ rounds = 3 } = {}) {
       rows.push(["200 MB download, DownloadFile vs curl -o (median of 3)", `${h.toFixed(0)} MB/s`, `${c.toFixed(0)} MB/s`,
         `${(h / c).toFixed(2)} ×`, "≥ 0.9 ×"]);
 
-      rows.push(...(await streamRows(s, backend, "the packed interface's start page")));
+      rows.push(...(await streamRows(s, standIn, "the packed interface's start page")));
     } finally {
       await s.close();
     }
@@ -69,13 +69,13 @@ export async function run({ rounds = 3 } = {}) {
     writeFileSync(join(emptyDir, "index.html"), "<!doctype html><html><body></body></html>");
     const empty = await driver.open({ args: ["--automation", `--assets-dir=${emptyDir}`] });
     try {
-      rows.push(...(await streamRows(empty, backend, "an empty page")));
+      rows.push(...(await streamRows(empty, standIn, "an empty page")));
     } finally {
       await empty.close();
     }
   } finally {
     driver.stop();
-    backend.stop();
+    await standIn.stop();
     server.close();
     dir.remove();
   }
@@ -84,9 +84,9 @@ export async function run({ rounds = 3 } = {}) {
 
 // The stream's delays as the page sees them: events published one by one at a steady pace,
 // then a burst. `page` names what the session shows, for the table.
-async function streamRows(s, backend, page) {
+async function streamRows(s, standIn, page) {
   const rows = [];
-  const { accessToken } = await backend.control("POST", "/token", { userName: "@ana" });
+  const { accessToken } = await standIn.control("POST", "/token", { userName: "@ana" });
   await s.run(`
     window.__lat = []; window.__burst = { n: 0, ordered: true, last: 0 };
     window.webshell.on("sse:bench", (d) => { const e = JSON.parse(d); window.__lat.push(Date.now() - e.sentAt); });
@@ -95,9 +95,9 @@ async function streamRows(s, backend, page) {
     window.__connected = new Promise((resolve) => window.webshell.on("sse:status", (st) => st === "connected" && resolve()));
     await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]);
     await window.__connected;
-    return null;`, accessToken, backend.base);
+    return null;`, accessToken, standIn.baseUrl);
   for (let i = 0; i < 1000; i++) {
-    await backend.control("POST", "/sse/publish", {
+    await standIn.control("POST", "/sse/publish", {
       userName: "@ana", event: "bench", data: { i, sentAt: performance.timeOrigin + performance.now() },
     });
     await sleep(5);
@@ -107,7 +107,7 @@ async function streamRows(s, backend, page) {
     `p50 ${percentile(lat, 50).toFixed(1)} ms, p99 ${percentile(lat, 99).toFixed(1)} ms`, "", "", "p99 < 5 ms"]);
 
   const t0 = Date.now();
-  await backend.control("POST", "/sse/publish", { userName: "@ana", event: "burst", data: { x: 1 }, repeat: 10000 });
+  await standIn.control("POST", "/sse/publish", { userName: "@ana", event: "burst", data: { x: 1 }, repeat: 10000 });
   const burst = await s.waitFor(`return window.__burst.n === 10000 ? window.__burst : null;`, { timeoutMs: 30_000 });
   if (!burst.ordered) throw new Error("stream burst arrived out of order");
   rows.push([`10,000-event stream burst, publish to last callback, ${page}`, `${burst.last - t0} ms`, "",

@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { AxeBuilder, repoRoot } from "./lib/deps.mjs";
-import { addNotifications, createUser, loadThroughApi, newTenantUser } from "./lib/backend.mjs";
+import { addNotifications, createUser, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 import { appUrl, browserForFile, signInThroughForm } from "./lib/harness.mjs";
 
 const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
@@ -35,7 +35,7 @@ describe("accessibility", () => {
 
       await signInThroughForm(page, "@ana", "wrong-password");
       await page.getByRole("alert").waitFor();
-      await assertNoViolations(page, "the sign-in form with the backend's message");
+      await assertNoViolations(page, "the sign-in form with the stand-in's message");
     } finally {
       await context.close();
     }

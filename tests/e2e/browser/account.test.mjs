@@ -120,7 +120,7 @@ describe("account page", () => {
       assert.deepEqual(
         requests.filter((url) => !url.startsWith(appUrl)),
         [],
-        "signing out sends nothing to the backend",
+        "signing out sends nothing to the stand-in",
       );
     } finally {
       await context.close();

@@ -6,7 +6,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, describe, test } from "node:test";
 import { repoRoot } from "./lib/deps.mjs";
-import { datasetsOf, loadThroughApi, newTenantUser } from "./lib/backend.mjs";
+import { datasetsOf, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 import { browserForFile, control, screenshot, signInThroughForm } from "./lib/harness.mjs";
 
 const openPage = browserForFile();

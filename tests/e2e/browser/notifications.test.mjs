@@ -2,7 +2,7 @@
 // event stream and the feed is polled every 3 seconds for the whole session.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { addNotifications, createUser, feedOf } from "./lib/backend.mjs";
+import { addNotifications, createUser, feedOf } from "./lib/standInApi.mjs";
 import {
   appUrl,
   browserForFile,
@@ -35,7 +35,7 @@ async function eventually(check, what) {
 const bell = (page) => page.getByRole("button", { name: /^Notificaciones/ });
 
 describe("notifications bell", () => {
-  test("120 unread show 99+; one and then all are marked read here and on the backend", async () => {
+  test("120 unread show 99+; one and then all are marked read here and on the stand-in", async () => {
     const user = await createUser("bell");
     // Past dates: the feed's incremental requests never return these again.
     await addNotifications(

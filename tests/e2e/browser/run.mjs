@@ -1,16 +1,16 @@
-// Runs the browser end-to-end suite: starts the stand-in backend and a static server on free
-// ports, builds the interface pointed at that stand-in, runs every *.test.mjs file here one
+// Runs the browser end-to-end suite: starts the stand-in and a static server on free ports,
+// builds the interface pointed at that stand-in, runs every *.test.mjs file here one
 // after another in headless Chromium, and stops everything it started, whatever happens.
 //
 //   node tests/e2e/browser/run.mjs [--screenshots DIR] [test files...]
 //
 // VIRELANT_DEVSERVER overrides the stand-in's path (default out/dev/virelant-devserver).
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { frontendDir, viteBin } from "./lib/deps.mjs";
-import { startStandIn } from "./lib/standIn.mjs";
+import { startStandIn } from "../lib/standIn.mjs";
 import { startStaticServer } from "./lib/staticServer.mjs";
 
 const here = import.meta.dirname;
@@ -69,11 +69,8 @@ async function main() {
   const site = await startStaticServer(dist);
   stops.push(site.close);
 
-  const standInLog = join(work, "stand-in.log");
-  const standIn = await startStandIn({
-    allowOrigin: site.origin,
-    logFile: standInLog,
-  });
+  // Its request log is kept: the end of it says what a failed test last asked for.
+  const standIn = await startStandIn({ allowOrigin: site.origin, requestLog: true });
   stops.push(standIn.stop);
   console.log(`[e2e] stand-in at ${standIn.baseUrl}, interface at ${site.origin}`);
 
@@ -101,13 +98,13 @@ async function main() {
       env: {
         ...process.env,
         E2E_APP_URL: site.origin,
-        E2E_BACKEND_URL: standIn.baseUrl,
+        E2E_STAND_IN_URL: standIn.baseUrl,
         E2E_SCREENSHOTS_DIR: screenshots,
       },
     },
   );
   if (status !== 0) {
-    const log = readFileSync(standInLog, "utf8").trim().split("\n").slice(-40).join("\n");
+    const log = standIn.log().trim().split("\n").slice(-40).join("\n");
     console.error(`[e2e] failed; last lines of the stand-in's log:\n${log}`);
   }
   return status;

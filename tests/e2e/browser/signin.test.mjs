@@ -63,7 +63,7 @@ describe("sign-in", () => {
     }
   });
 
-  test("a wrong password shows the backend's message and does not refresh", async () => {
+  test("a wrong password shows the stand-in's message and does not refresh", async () => {
     const { context, page } = await openPage();
     try {
       const before = await refreshCount();

@@ -1,52 +1,30 @@
 // The signed-in live effects in the real program: the host's stream state reaches the
 // interface, a reconnect catches up with the feed, a refused stream is answered with one
 // token refresh and a new stream, and a refused refresh signs the user out.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { join } from "node:path";
-import { tempDir } from "./lib/webdriver.mjs";
-import { startDevserver } from "./lib/devserver.mjs";
-import { buildInterfaceFor } from "./lib/interface.mjs";
 import {
-  connectionIs,
-  openSignedIn,
   recordConnectionStates,
   screenshot,
   waitForStates,
 } from "./lib/app.mjs";
+import { programSetup } from "./lib/programSetup.mjs";
 
-const work = tempDir();
-let backend;
-let assets;
-
-before(async () => {
-  backend = await startDevserver();
-  assets = await buildInterfaceFor(backend.base, join(work.path, "dist"));
-});
-
-after(() => {
-  backend?.stop();
-  work.remove();
-});
+const setup = programSetup();
+const control = (...args) => setup.standIn.control(...args);
 
 test("the stream's states reach the interface, and a reconnect catches up with the feed", async () => {
-  const { session: s, close } = await openSignedIn(
-    assets,
-    join(work.path, "catch-up"),
-    "@ana",
-  );
-  try {
-    await s.waitFor(connectionIs("connected"));
+  await setup.signedIn("@ana", async (s) => {
     await recordConnectionStates(s);
 
     // The next attempt is refused with a server error, so the stream stays down a while.
-    await backend.control("POST", "/sse/next-status", { status: 503 });
-    await backend.control("POST", "/sse/cut");
+    await control("POST", "/sse/next-status", { status: 503 });
+    await control("POST", "/sse/cut");
     await waitForStates(s, ["connected", "reconnecting"]);
 
     // Announced on no stream: only polling can bring it, at the latest in the catch-up
     // after the reconnect, which the host reports after the record was added.
-    await backend.control("POST", "/notifications", {
+    await control("POST", "/notifications", {
       userName: "@ana",
       type: "chart_generation",
       status: "COMPLETED",
@@ -59,70 +37,52 @@ test("the stream's states reach the interface, and a reconnect catches up with t
     await s.waitFor(`return [...document.querySelectorAll("[data-sileo-title]")]
       .some((title) => title.textContent === "Gráfico listo sin conexión");`);
     await screenshot(s, "host-notice");
-  } finally {
-    await close();
-  }
+  });
 });
 
 test("a refused stream makes one refresh and a new stream with the new token", async () => {
-  const { session: s, close } = await openSignedIn(
-    assets,
-    join(work.path, "refresh"),
-    "@ana",
-  );
-  try {
-    await s.waitFor(connectionIs("connected"));
+  await setup.signedIn("@ana", async (s) => {
     await recordConnectionStates(s);
     const before = (await s.run(`return localStorage.getItem("access_token");`))
       .value;
-    await backend.control("POST", "/refresh/reset");
-    await backend.control("POST", "/sse/reset");
+    await control("POST", "/refresh/reset");
+    await control("POST", "/sse/reset");
 
-    await backend.control("POST", "/sse/next-status", { status: 401 });
-    await backend.control("POST", "/sse/cut");
+    await control("POST", "/sse/next-status", { status: 401 });
+    await control("POST", "/sse/cut");
     await waitForStates(s, ["connected", "unauthorized", "connected"]);
 
-    assert.equal((await backend.control("GET", "/refresh")).count, 1);
+    assert.equal((await control("GET", "/refresh")).count, 1);
     const after = (await s.run(`return localStorage.getItem("access_token");`))
       .value;
     assert.notEqual(after, before);
     // After a refusal the host never retries on its own: the one stream opened since is
     // the one the interface asked for with the renewed token.
-    const streams = await backend.control("GET", "/sse?userName=%40ana");
+    const streams = await control("GET", "/sse?userName=%40ana");
     assert.equal(streams.requests, 2, JSON.stringify(streams));
     assert.equal(streams.openForUser, 1, JSON.stringify(streams));
     assert.equal(
       (await s.run(`return location.pathname;`)).value,
       "/dashboards",
     );
-  } finally {
-    await close();
-  }
+  });
 });
 
 test("when the refresh is refused too, the user is signed out and back on the start page", async () => {
-  const { session: s, close } = await openSignedIn(
-    assets,
-    join(work.path, "sign-out"),
-    "@luis",
-  );
-  try {
-    await s.waitFor(connectionIs("connected"));
-    await backend.control("POST", "/refresh/reset");
-    await backend.control("POST", "/refresh/refuse-next");
-    await backend.control("POST", "/sse/next-status", { status: 401 });
-    await backend.control("POST", "/sse/cut");
+  await setup.signedIn("@luis", async (s) => {
+    await control("POST", "/refresh/reset");
+    await control("POST", "/refresh/refuse-next");
+    await control("POST", "/sse/next-status", { status: 401 });
+    await control("POST", "/sse/cut");
 
     await s.waitFor(
       `return location.pathname === "/" && document.querySelector('input[type="password"]') !== null;`,
       { timeoutMs: 15_000 },
     );
-    assert.equal((await backend.control("GET", "/refresh")).count, 1);
+    assert.equal((await control("GET", "/refresh")).count, 1);
     const stored = await s.run(
       `return ["access_token", "refresh_token", "refresh_code", "session_data"].filter((key) => localStorage.getItem(key) !== null);`,
     );
     assert.deepEqual(stored.value, []);
-  } finally {
-    await close();
-  }
+  });
 });

@@ -1,33 +1,22 @@
 // Data loading in the real program: the page PUTs the workbook to the stand-in's object store,
 // and the job's outcome arrives through the host's event stream, with no status polling
 // while the stream is up. A job that waits for a review is one click away from the bell.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { repoRoot, tempDir } from "./lib/webdriver.mjs";
-import { startDevserver } from "./lib/devserver.mjs";
-import { buildInterfaceFor } from "./lib/interface.mjs";
-import { connectionIs, openSignedIn, screenshot } from "./lib/app.mjs";
+import { repoRoot } from "./lib/webdriver.mjs";
+import { screenshot } from "./lib/app.mjs";
+import { programSetup } from "./lib/programSetup.mjs";
 
-const work = tempDir();
 const fixtures = join(repoRoot, "tests/e2e/fixtures");
-let backend;
-let assets;
-
-before(async () => {
-  backend = await startDevserver([], { requestLog: true });
-  assets = await buildInterfaceFor(backend.base, join(work.path, "dist"));
-});
-
-after(() => {
-  backend?.stop();
-  work.remove();
-});
+// The stand-in logs every request, so a test can tell which ones the program made.
+const setup = programSetup({ requestLog: true });
+const control = (...args) => setup.standIn.control(...args);
 
 /** A user of a tenant of its own, so each test starts with no data loaded. */
 async function newTenantUser(userName) {
-  await backend.control("POST", "/tenants", {
+  await control("POST", "/tenants", {
     users: [{ userName, role: "ADMIN" }],
   });
   return userName;
@@ -57,19 +46,13 @@ const toastShown = (title) =>
   `return [...document.querySelectorAll("[data-sileo-title]")].some((t) => t.textContent === ${JSON.stringify(title)});`;
 
 async function openLoader(session) {
-  await session.waitFor(connectionIs("connected"));
   await session.click('nav[aria-label="Secciones"] a[href="/loader"]');
   await session.waitFor(`return location.pathname === "/loader/load-file";`);
 }
 
 test("an upload's outcome arrives by the event stream, with no status polling", async () => {
   const user = await newTenantUser("@carga-host");
-  const { session: s, close } = await openSignedIn(
-    assets,
-    join(work.path, "upload"),
-    user,
-  );
-  try {
+  await setup.signedIn(user, async (s) => {
     await openLoader(s);
     await pickFixture(s, "Ventas_2024-03.xlsx");
     await s.click('button[type="submit"]');
@@ -84,7 +67,7 @@ test("an upload's outcome arrives by the event stream, with no status polling", 
     });
     await screenshot(s, "host-loader-completed");
 
-    const { entities } = await backend.control(
+    const { entities } = await control(
       "GET",
       `/datasets?userName=${encodeURIComponent(user)}&limit=0`,
     );
@@ -93,17 +76,15 @@ test("an upload's outcome arrives by the event stream, with no status polling", 
       [["Ventas", 8]],
     );
     // The object went straight from the page to the store, and nobody asked for the job.
-    const log = backend.log();
+    const log = setup.standIn.log();
     assert.match(log, /PUT \/objects\/\S+ 200/);
     assert.doesNotMatch(log, /\/docengine\/uploads\/[^ ]+\/status/);
-  } finally {
-    await close();
-  }
+  });
 });
 
 test("the bell's row of a job waiting for review opens the upload page", async () => {
   const user = await newTenantUser("@revision-host");
-  await backend.control("POST", "/notifications", {
+  await control("POST", "/notifications", {
     userName: user,
     type: "ingestion",
     status: "NEEDS_REVIEW",
@@ -112,13 +93,7 @@ test("the bell's row of a job waiting for review opens the upload page", async (
     resourceId: "job-review-1",
     publish: false,
   });
-  const { session: s, close } = await openSignedIn(
-    assets,
-    join(work.path, "review"),
-    user,
-  );
-  try {
-    await s.waitFor(connectionIs("connected"));
+  await setup.signedIn(user, async (s) => {
     await s.click('button[aria-label^="Notificaciones"]');
     await s.waitFor(
       `return document.querySelectorAll('[role="dialog"] li').length === 1;`,
@@ -128,7 +103,5 @@ test("the bell's row of a job waiting for review opens the upload page", async (
     await s.waitFor(
       `return document.querySelector('[role="dialog"]') === null;`,
     );
-  } finally {
-    await close();
-  }
+  });
 });

@@ -7,7 +7,7 @@ import { createServer } from "node:http";
 import { existsSync, readFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Driver, tempDir, sleep } from "./lib/webdriver.mjs";
-import { startDevserver } from "./lib/devserver.mjs";
+import { startStandIn } from "../lib/standIn.mjs";
 
 const data = tempDir();
 const downloads = join(data.path, "descargas");
@@ -15,13 +15,13 @@ const workbook = Buffer.from(
   "PK\u0003\u0004 not really a workbook, but bytes all the same",
 );
 let driver;
-let backend;
+let standIn;
 let files;
 let filesBase;
 
 before(async () => {
   mkdirSync(downloads);
-  backend = await startDevserver(["--keepalive-interval", "1"]);
+  standIn = await startStandIn({ args: ["--keepalive-interval", "1"] });
   files = createServer((req, res) => {
     if (req.url === "/Ventas.xlsx") {
       res.writeHead(200, { "Content-Type": "application/octet-stream" });
@@ -37,21 +37,21 @@ before(async () => {
   });
 });
 
-after(() => {
+after(async () => {
   driver?.stop();
-  backend?.stop();
+  await standIn?.stop();
   files?.close();
   data.remove();
 });
 
-test("HttpRequest reaches the backend without CORS and speaks only http(s)", async () => {
+test("HttpRequest reaches the stand-in without CORS and speaks only http(s)", async () => {
   const s = await driver.open();
   try {
     const login = await s.run(
       `return window.webshell.call("virelant.App.HttpRequest", {
          method: "POST", url: arguments[0] + "/auth/login", headers: {},
          body: JSON.stringify({ userName: "@ana", password: "virelant-demo" }) });`,
-      backend.base,
+      standIn.baseUrl,
     );
     assert.equal(login.value.status, 200);
     assert.ok(
@@ -63,7 +63,7 @@ test("HttpRequest reaches the backend without CORS and speaks only http(s)", asy
     const refused = await s.run(
       `return window.webshell.call("virelant.App.HttpRequest", { method: "POST", url: arguments[0] + "/auth/login",
          headers: {}, body: JSON.stringify({ userName: "@ana", password: "wrong" }) });`,
-      backend.base,
+      standIn.baseUrl,
     );
     assert.equal(
       refused.value.status,
@@ -133,27 +133,32 @@ test("DownloadFile saves into the chosen folder without replacing, and the choos
 });
 
 test("the event stream relays events, reports refusal, and ends with the window", async () => {
-  const { accessToken } = await backend.control("POST", "/token", {
+  const { accessToken } = await standIn.control("POST", "/token", {
     userName: "@ana",
   });
   const s = await driver.open();
   try {
-    await s.run(
-      `
-      window.__seen = [];
+    // Opens the host's stream from the page, forgetting the events heard before.
+    const openStream = (url) =>
+      s.run(
+        `window.__seen = []; await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]); return null;`,
+        accessToken,
+        url,
+      );
+    const statusHeard = (state) =>
+      s.waitFor(
+        `return window.__seen.some(([n, d]) => n === "sse:status" && d === ${JSON.stringify(state)});`,
+      );
+    await s.run(`
       for (const name of ["sse:status", "sse:unauthorized", "sse:ping"]) {
         window.webshell.on(name, (data) => window.__seen.push([name, data]));
       }
-      await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1] + "//  ");
-      return null;`,
-      accessToken,
-      backend.base,
-    );
-    await s.waitFor(
-      `return window.__seen.some(([n, d]) => n === "sse:status" && d === "connected");`,
-    );
+      return null;`);
+    // Trailing slashes and blanks of the base address do not matter.
+    await openStream(standIn.baseUrl + "//  ");
+    await statusHeard("connected");
 
-    await backend.control("POST", "/sse/publish", {
+    await standIn.control("POST", "/sse/publish", {
       userName: "@ana",
       event: "ping",
       data: { a: 1, text: "ñandú" },
@@ -164,15 +169,9 @@ test("the event stream relays events, reports refusal, and ends with the window"
     assert.deepEqual(JSON.parse(ping[1]), { a: 1, text: "ñandú" });
 
     // A refused stream: the page hears "sse:unauthorized" and the state.
-    await backend.control("POST", "/sse/next-status", { status: 401 });
-    await s.run(
-      `window.__seen = []; await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]); return null;`,
-      accessToken,
-      backend.base,
-    );
-    await s.waitFor(
-      `return window.__seen.some(([n, d]) => n === "sse:status" && d === "unauthorized");`,
-    );
+    await standIn.control("POST", "/sse/next-status", { status: 401 });
+    await openStream(standIn.baseUrl);
+    await statusHeard("unauthorized");
     const seen = await s.run(`return window.__seen;`);
     assert.ok(
       seen.value.some(([n, d]) => n === "sse:unauthorized" && d === ""),
@@ -180,27 +179,19 @@ test("the event stream relays events, reports refusal, and ends with the window"
     );
 
     // Open a good stream again, then close the window: the stand-in sees it end.
-    await s.run(
-      `window.__seen = []; await window.webshell.call("virelant.App.SseHandler", arguments[0], arguments[1]); return null;`,
-      accessToken,
-      backend.base,
-    );
-    await s.waitFor(
-      `return window.__seen.some(([n, d]) => n === "sse:status" && d === "connected");`,
-    );
+    await openStream(standIn.baseUrl);
+    await statusHeard("connected");
     // Replaced streams were closed by the host; the stand-in notices a
     // departed client within a moment, so wait for exactly one to remain.
     const openStreams = async (want, why) => {
       const deadline = Date.now() + 10_000;
-      while ((await backend.control("GET", "/sse")).open !== want) {
+      while ((await standIn.control("GET", "/sse")).open !== want) {
         assert.ok(Date.now() < deadline, why);
         await sleep(100);
       }
     };
     await openStreams(1, "a replaced stream stayed open");
-    await s
-      .run(`window.webshell.window.quit(); return null;`)
-      .catch(() => null);
+    await s.quitFromPage();
     await openStreams(0, "the stream stayed open after the window closed");
   } finally {
     await s.close();

@@ -2,7 +2,7 @@
 // the web view's storage kept in the data folder across runs.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { Driver, tempDir, sleep } from "./lib/webdriver.mjs";
+import { Driver, tempDir } from "./lib/webdriver.mjs";
 
 const data = tempDir();
 let driver;
@@ -97,13 +97,9 @@ test("local storage and IndexedDB survive closing and starting again", async () 
       });
       return "ok";`);
     assert.deepEqual(written, { value: "ok" });
-    // The page closes the window itself, as the title bar's close button does;
-    // the driver then loses the window, so the script's own answer may not come.
-    await first
-      .run(`window.webshell.window.quit(); return null;`)
-      .catch(() => null);
   } finally {
-    await sleep(1500);
+    // The page closes the window itself, as the title bar's close button does.
+    await first.quitAndLetStorageSettle();
     await first.close();
   }
 

@@ -4,20 +4,17 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
-import { join } from "node:path";
-import { tempDir, sleep } from "./lib/webdriver.mjs";
-import { startDevserver } from "./lib/devserver.mjs";
-import { buildInterfaceFor } from "./lib/interface.mjs";
-import { connectionIs, openSignedIn, screenshot } from "./lib/app.mjs";
+import { sleep } from "./lib/webdriver.mjs";
+import { screenshot } from "./lib/app.mjs";
+import { programSetup } from "./lib/programSetup.mjs";
 
-const data = tempDir();
-let backend;
-let assets;
+const setup = programSetup();
+const control = (...args) => setup.standIn.control(...args);
 let windowManager;
 
 /** Starts openbox on the test's display and waits until it has taken over. */
 async function startWindowManager() {
-  const ready = join(data.path, "wm-ready");
+  const ready = setup.path("wm-ready");
   const wm = spawn("openbox", ["--sm-disable", "--startup", `touch ${ready}`], {
     stdio: ["ignore", "ignore", "pipe"],
   });
@@ -36,14 +33,10 @@ async function startWindowManager() {
 
 before(async () => {
   windowManager = await startWindowManager();
-  backend = await startDevserver();
-  assets = await buildInterfaceFor(backend.base, join(data.path, "dist"));
 });
 
 after(() => {
-  backend?.stop();
   if (windowManager?.exitCode === null) windowManager.kill("SIGTERM");
-  data.remove();
 });
 
 // The label of the middle window button, which names what a click would do.
@@ -55,7 +48,7 @@ const near = (pixel, expected, tolerance = 3) =>
 test("the signed-in title bar is a 44-pixel black bar with the accent, and the panel opens below the bell", async () => {
   const minute = 60_000;
   const ago = (ms) => new Date(Date.now() - ms).toISOString();
-  await backend.control("POST", "/notifications", {
+  await control("POST", "/notifications", {
     items: [
       {
         userName: "@ana",
@@ -104,13 +97,7 @@ test("the signed-in title bar is a 44-pixel black bar with the accent, and the p
       },
     ],
   });
-  const { session: s, close } = await openSignedIn(
-    assets,
-    join(data.path, "look"),
-    "@ana",
-  );
-  try {
-    await s.waitFor(connectionIs("connected"));
+  await setup.signedIn("@ana", async (s) => {
     await s.waitFor(
       `return document.querySelector('button[aria-label="Notificaciones (4 sin leer)"]') !== null;`,
     );
@@ -189,18 +176,11 @@ test("the signed-in title bar is a 44-pixel black bar with the accent, and the p
       Math.round(panel.value.top) + 8,
     );
     assert.ok(near(inside, [14, 14, 16]), `panel surface ${inside}`);
-  } finally {
-    await close();
-  }
+  });
 });
 
 test("the window buttons maximise and restore (the label follows) and minimise the window", async () => {
-  const { session: s, close } = await openSignedIn(
-    assets,
-    join(data.path, "buttons"),
-    "@luis",
-  );
-  try {
+  await setup.signedIn("@luis", async (s) => {
     assert.equal((await s.run(`return ${middleLabel};`)).value, "Maximizar");
     await s.click('button[aria-label="Maximizar"]');
     await s.waitFor(`return innerWidth === screen.width;`);
@@ -220,35 +200,20 @@ test("the window buttons maximise and restore (the label follows) and minimise t
       `document.querySelector('header button[aria-label="Minimizar"]').click(); return null;`,
     );
     await s.waitFor(`return document.visibilityState === "hidden";`);
-  } finally {
-    await close();
-  }
+  });
 });
 
 test("the close button ends the program, not only the window", async () => {
-  const { session: s, close } = await openSignedIn(
-    assets,
-    join(data.path, "close"),
-    "@ana",
-  );
-  try {
-    await s.waitFor(connectionIs("connected"));
-    assert.equal(
-      (await backend.control("GET", "/sse?userName=%40ana")).openForUser,
-      1,
-    );
+  await setup.signedIn("@ana", async (s) => {
+    assert.equal((await control("GET", "/sse?userName=%40ana")).openForUser, 1);
     // The window goes away while the click is answered, so its answer may be lost.
     await s.click('button[aria-label="Cerrar"]').catch(() => null);
     // Shutting down cancels the host's event stream: the stand-in sees it end.
     const deadline = Date.now() + 10_000;
-    while (
-      (await backend.control("GET", "/sse?userName=%40ana")).openForUser !== 0
-    ) {
+    while ((await control("GET", "/sse?userName=%40ana")).openForUser !== 0) {
       assert.ok(Date.now() < deadline, "the stream stayed open after closing");
       await sleep(100);
     }
     await assert.rejects(s.title(), /webdriver GET/);
-  } finally {
-    await close();
-  }
+  });
 });

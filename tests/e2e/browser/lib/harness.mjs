@@ -1,13 +1,13 @@
 // What every test file shares: the addresses the runner set up, a headless Chromium, the
 // stand-in's test controls and a few page steps.
-import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before } from "node:test";
+import { controlsAt } from "../../lib/standIn.mjs";
 import { launchBrowser } from "./chromium.mjs";
 
 export const appUrl = requiredEnv("E2E_APP_URL");
-export const backendUrl = requiredEnv("E2E_BACKEND_URL");
+export const standInUrl = requiredEnv("E2E_STAND_IN_URL");
 const screenshotsDir = process.env.E2E_SCREENSHOTS_DIR ?? "";
 
 export const DEMO_PASSWORD = "virelant-demo";
@@ -51,16 +51,7 @@ export async function openPage(browser, options = {}) {
 }
 
 /** Calls a test control of the stand-in and answers its JSON. */
-export async function control(method, path, body) {
-  const response = await fetch(`${backendUrl}/__control${path}`, {
-    method,
-    headers: body === undefined ? {} : { "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const data = await response.json();
-  assert.ok(response.ok, `control ${method} ${path}: ${response.status} ${JSON.stringify(data)}`);
-  return data;
-}
+export const control = controlsAt(standInUrl);
 
 export const refreshCount = async () => (await control("GET", "/refresh")).count;
 

@@ -7,7 +7,7 @@ import { repoRoot } from "./webdriver.mjs";
 
 const frontendDir = join(repoRoot, "frontend");
 
-export async function buildInterfaceFor(backendBase, outDir) {
+export async function buildInterfaceFor(apiUrl, outDir) {
   const code = await new Promise((resolve) => {
     const proc = spawn(
       process.execPath,
@@ -22,16 +22,14 @@ export async function buildInterfaceFor(backendBase, outDir) {
       ],
       {
         cwd: frontendDir,
-        env: { ...process.env, VITE_BACKEND_URL: backendBase },
+        env: { ...process.env, VITE_BACKEND_URL: apiUrl },
         stdio: ["ignore", "inherit", "inherit"],
       },
     );
     proc.on("exit", resolve);
   });
   if (code !== 0)
-    throw new Error(
-      `building the interface for ${backendBase} failed (${code})`,
-    );
+    throw new Error(`building the interface for ${apiUrl} failed (${code})`);
   return outDir;
 }
 

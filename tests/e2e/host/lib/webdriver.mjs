@@ -184,6 +184,22 @@ export class Session {
     return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
   }
 
+  // Quits the program from the page, as the title bar's close button does. The window
+  // goes away while the script is answered, so its answer may never come.
+  async quitFromPage() {
+    await this.run(`window.webshell.window.quit(); return null;`).catch(
+      () => null,
+    );
+  }
+
+  // Quits from the page and gives the ending program time to write local storage (it
+  // reaches disk a few hundred milliseconds after a change), so that the next program on
+  // the same data folder finds what this one stored.
+  async quitAndLetStorageSettle() {
+    await this.quitFromPage();
+    await sleep(1500);
+  }
+
   // Ends the session; the driver closes the program.
   async close() {
     try {

@@ -1,11 +1,11 @@
 // Direct calls to the stand-in's REST endpoints, for setting up what a test needs without
 // going through screens that other tests cover.
 import assert from "node:assert/strict";
-import { DEMO_PASSWORD, backendUrl, control, uniqueName } from "./harness.mjs";
+import { DEMO_PASSWORD, standInUrl, control, uniqueName } from "./harness.mjs";
 
 /** Signs in through the API and answers the access token and its tenant. */
 export async function apiSignIn(userName, password = DEMO_PASSWORD) {
-  const response = await fetch(`${backendUrl}/auth/login`, {
+  const response = await fetch(`${standInUrl}/auth/login`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ userName, password }),
@@ -24,7 +24,7 @@ export async function apiSignIn(userName, password = DEMO_PASSWORD) {
 export async function createUser(prefix, role = "USER") {
   const admin = await apiSignIn("@ana");
   const userName = uniqueName(prefix);
-  const response = await fetch(`${backendUrl}/auth/superadmin/users`, {
+  const response = await fetch(`${standInUrl}/auth/superadmin/users`, {
     method: "POST",
     headers: { "Content-Type": "application/json", Authorization: `Bearer ${admin.token}` },
     body: JSON.stringify({ tenantId: admin.tenantId, userName, role, permissions: ["READ"] }),
@@ -39,9 +39,9 @@ export async function addNotifications(items) {
   return control("POST", "/notifications", { items });
 }
 
-/** The user's feed as the backend answers it. */
+/** The user's feed as the stand-in answers it. */
 export async function feedOf(token, query = "") {
-  const response = await fetch(`${backendUrl}/notifications${query}`, {
+  const response = await fetch(`${standInUrl}/notifications${query}`, {
     headers: { Authorization: `Bearer ${token}` },
   });
   assert.equal(response.status, 200);
@@ -68,7 +68,7 @@ export async function loadThroughApi(userName, name, bytes) {
   const { accessToken } = await control("POST", "/token", { userName });
   const auth = { Authorization: `Bearer ${accessToken}` };
   const query = new URLSearchParams({ name, size: String(bytes.length) });
-  const presigned = await fetch(`${backendUrl}/docengine/url/presigned?${query}`, {
+  const presigned = await fetch(`${standInUrl}/docengine/url/presigned?${query}`, {
     headers: auth,
   });
   assert.equal(presigned.status, 200);
@@ -81,7 +81,7 @@ export async function loadThroughApi(userName, name, bytes) {
   assert.equal(put.status, 200);
   const deadline = Date.now() + 30_000;
   for (;;) {
-    const response = await fetch(`${backendUrl}/docengine/uploads/${uploadId}/status`, {
+    const response = await fetch(`${standInUrl}/docengine/uploads/${uploadId}/status`, {
       headers: auth,
     });
     const { status } = await response.json();
