@@ -5,18 +5,27 @@ import { join } from "node:path";
 import { startStandIn } from "../../lib/standIn.mjs";
 import { connectionIs, openSignedIn } from "./app.mjs";
 import { buildInterfaceFor } from "./interface.mjs";
+import { startOriginGuard } from "./originGuard.mjs";
 import { tempDir } from "./webdriver.mjs";
 
 /**
  * Starts the stand-in (with `standInOptions`) and builds the interface before the calling
  * file's tests, and stops and removes both after them. The answer's `standIn` and `assets`
  * are set once the file's `before` hooks ran.
+ *
+ * With `onlyThroughHost` the interface is built for an origin guard in front of the stand-in
+ * (`setup.guard`), which refuses every request the page sends by itself: the program then
+ * works only while its requests go through the host.
  */
-export function programSetup(standInOptions = {}) {
+export function programSetup(
+  standInOptions = {},
+  { onlyThroughHost = false } = {},
+) {
   const work = tempDir();
   let programs = 0;
   const setup = {
     standIn: null,
+    guard: null,
     assets: null,
     /** A path under the file's own folder. */
     path: (name) => join(work.path, name),
@@ -42,12 +51,16 @@ export function programSetup(standInOptions = {}) {
   };
   before(async () => {
     setup.standIn = await startStandIn(standInOptions);
+    if (onlyThroughHost) {
+      setup.guard = await startOriginGuard(setup.standIn.baseUrl);
+    }
     setup.assets = await buildInterfaceFor(
-      setup.standIn.baseUrl,
+      (setup.guard ?? setup.standIn).baseUrl,
       setup.path("dist"),
     );
   });
   after(async () => {
+    await setup.guard?.close();
     await setup.standIn?.stop();
     work.remove();
   });
