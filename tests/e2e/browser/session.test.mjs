@@ -78,15 +78,4 @@ describe("stored session", () => {
       await context.close();
     }
   });
-
-  test("a visitor without a session who opens the account page is sent to the start", async () => {
-    const { context, page } = await openPage();
-    try {
-      await page.goto(`${appUrl}/account`);
-      await page.getByRole("heading", { name: "Inicia sesión en Virelant" }).waitFor();
-      assert.equal(new URL(page.url()).pathname, "/");
-    } finally {
-      await context.close();
-    }
-  });
 });

@@ -32,18 +32,22 @@ function activeLinks(page) {
 }
 
 describe("route guard", () => {
-  test("a visitor without a session is sent from a section to the start", async () => {
-    const { context, page } = await openPage();
-    try {
-      await page.goto(`${appUrl}/loader/design`);
-      await page.getByRole("heading", { name: "Inicia sesión en Virelant" }).waitFor();
-      assert.equal(pathOf(page), "/");
-    } finally {
-      await context.close();
-    }
-  });
+  // Every guarded kind of path: a section's landing page, a page below a section, the
+  // account page.
+  for (const path of ["/dashboards", "/studio", "/loader/design", "/account"]) {
+    test(`a visitor without a session who opens ${path} is sent to the start`, async () => {
+      const { context, page } = await openPage();
+      try {
+        await page.goto(`${appUrl}${path}`);
+        await page.getByRole("heading", { name: "Inicia sesión en Virelant" }).waitFor();
+        assert.equal(pathOf(page), "/");
+      } finally {
+        await context.close();
+      }
+    });
+  }
 
-  test("a signed-in user of another role is sent to the unauthorized page", async () => {
+  test("a signed-in user whose role is not admitted lands on the unauthorized page, and stays there", async () => {
     const { context, page } = await openPage();
     try {
       await signInThroughForm(page, "@invitado");

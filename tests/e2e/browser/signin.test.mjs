@@ -83,17 +83,6 @@ describe("sign-in", () => {
     }
   });
 
-  test("a user whose role is neither admitted lands on the unauthorized page", async () => {
-    const { context, page } = await openPage();
-    try {
-      await signInThroughForm(page, "@invitado");
-      await page.waitForURL(`${appUrl}/unauthorized`);
-      await page.locator('[data-page="unauthorized"]').waitFor({ state: "attached" });
-    } finally {
-      await context.close();
-    }
-  });
-
   test("the background flows, and stands still for users who prefer less motion", async () => {
     for (const [reducedMotion, expected] of [
       ["no-preference", "animated"],
