@@ -2,7 +2,8 @@
 // the job followed by polling (there is no event stream here), reviews and link suggestions.
 // Every test has a tenant of its own, so what one loads never meets another's data.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, test } from "node:test";
 import { repoRoot } from "./lib/deps.mjs";
@@ -77,6 +78,11 @@ describe("upload", () => {
 
   test("a file of another type, or over the size limit, is refused before any request", async () => {
     const { context, page } = await loaderPage("tipos");
+    // The large file is picked by path: as a buffer its 25 MiB would cross the browser's
+    // protocol as base64, which takes most of a minute on a busy machine.
+    const folder = mkdtempSync(join(tmpdir(), "virelant-e2e-large-"));
+    const large = join(folder, "grande.xlsx");
+    writeFileSync(large, Buffer.alloc(26_214_401));
     try {
       const presigned = [];
       page.on("request", (request) => {
@@ -90,7 +96,7 @@ describe("upload", () => {
         },
         {
           // One byte over the 25 MiB default limit.
-          file: { name: "grande.xlsx", mimeType: "", buffer: Buffer.alloc(26_214_401) },
+          file: large,
           message:
             "El archivo pesa 25 MB y el máximo por carga es 25 MB. Divídelo en varios archivos.",
         },
@@ -104,6 +110,7 @@ describe("upload", () => {
       assert.deepEqual(presigned, []);
     } finally {
       await context.close();
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 
@@ -126,14 +133,18 @@ describe("upload", () => {
 });
 
 describe("after the upload", () => {
+  /** March is loaded beforehand, so the upload of `name` through the page meets its data. */
+  async function uploadOverMarch(page, userName, name) {
+    const march = readFileSync(fixture("Ventas_2024-03.xlsx"));
+    assert.equal(await loadThroughApi(userName, "Ventas_2024-03.xlsx", march), "COMPLETED");
+    await pick(page, fixture(name));
+    await page.getByRole("button", { name: "Subir archivo" }).click();
+  }
+
   test("a workbook needing review shows its card and continues with the selected options", async () => {
     const { context, page, userName } = await loaderPage("revision");
     try {
-      const march = readFileSync(fixture("Ventas_2024-03.xlsx"));
-      assert.equal(await loadThroughApi(userName, "Ventas_2024-03.xlsx", march), "COMPLETED");
-
-      await pick(page, fixture("Ventas_2024-04.xlsx"));
-      await page.getByRole("button", { name: "Subir archivo" }).click();
+      await uploadOverMarch(page, userName, "Ventas_2024-04.xlsx");
       await toastShown(page, "Tu archivo necesita revisión");
       const review = page.getByRole("article", { name: "Revisión de Ventas_2024-04.xlsx" });
       await review.waitFor();
@@ -156,11 +167,7 @@ describe("after the upload", () => {
   test("two workbooks sharing values offer a link, and linking reports the counts", async () => {
     const { context, page, userName } = await loaderPage("vinculo");
     try {
-      const march = readFileSync(fixture("Ventas_2024-03.xlsx"));
-      assert.equal(await loadThroughApi(userName, "Ventas_2024-03.xlsx", march), "COMPLETED");
-
-      await pick(page, fixture("Clientes.xlsx"));
-      await page.getByRole("button", { name: "Subir archivo" }).click();
+      await uploadOverMarch(page, userName, "Clientes.xlsx");
       await toastShown(page, "Carga de datos completada");
       const link = page.getByRole("article", { name: /^Vínculo / });
       await link.waitFor({ timeout: 20_000 });
