@@ -15,8 +15,11 @@
 
 namespace webshell {
 
-// Why a context ended; tested with `is(err, kCanceled)`.
+// Why a context ended; tested with `is(err, kCanceled)`. (Sentinels are
+// made at start-up, where running out of memory ends the program anyway.)
+// NOLINTNEXTLINE(cert-err58-cpp)
 inline const Error kCanceled = Error::sentinel("context canceled");
+// NOLINTNEXTLINE(cert-err58-cpp)
 inline const Error kDeadlineExceeded = Error::sentinel("context deadline exceeded");
 
 class Context {
@@ -41,7 +44,7 @@ public:
     [[nodiscard]] std::optional<Clock::time_point> deadline() const;
 
     // Blocks until the context ends or `timeout` passes; true when it ended.
-    bool waitFor(Clock::duration timeout) const;
+    [[nodiscard]] bool waitFor(Clock::duration timeout) const;
     void wait() const;
 
     // Runs `fn` once when the context ends (at once, on this thread, when it
