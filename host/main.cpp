@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     webshell::ApplicationOptions options;
     options.name = "Virelant";
     options.description = "Virelant desktop";
+    options.version = VIRELANT_VERSION;
+    options.dataFolderName = "virelant";
     options.services = {app, updates};
     options.assets = assets;
     options.webviewDataPath = dataPath;
