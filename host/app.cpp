@@ -1,8 +1,5 @@
 #include "host/app.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "host/services/dotenv.h"
 #include "host/services/download.h"
 #include "host/services/file_exists.h"
@@ -62,10 +59,7 @@ webshell::Result<std::string> App::SelectDirectory(const std::string& title) {
     }
     // The chooser reports a cancelled dialog as an error; for the page that
     // is simply no folder.
-    std::string text = chosen.error().message();
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (text.find("cancelled") != std::string::npos) {
+    if (is(chosen.error(), webshell::kChooserCancelled)) {
         return std::string();
     }
     return chosen;

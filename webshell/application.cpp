@@ -4,9 +4,9 @@
 // The native half sits behind NativeBackend.
 #include "webshell/application.h"
 
+#include <array>
 #include <condition_variable>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
 
@@ -24,16 +24,25 @@ namespace webshell {
 
 namespace {
 
-const std::map<std::string, WindowEdge, std::less<>> kEdges = {
-    {"north", WindowEdge::North},
-    {"south", WindowEdge::South},
-    {"west", WindowEdge::West},
-    {"east", WindowEdge::East},
-    {"north-west", WindowEdge::NorthWest},
-    {"north-east", WindowEdge::NorthEast},
-    {"south-west", WindowEdge::SouthWest},
-    {"south-east", WindowEdge::SouthEast},
-};
+// The page names an edge of the window to resize from.
+std::optional<WindowEdge> edgeNamed(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, WindowEdge>, 8> kEdges = {{
+        {"north", WindowEdge::North},
+        {"south", WindowEdge::South},
+        {"west", WindowEdge::West},
+        {"east", WindowEdge::East},
+        {"north-west", WindowEdge::NorthWest},
+        {"north-east", WindowEdge::NorthEast},
+        {"south-west", WindowEdge::SouthWest},
+        {"south-east", WindowEdge::SouthEast},
+    }};
+    for (const auto& [text, edge] : kEdges) {
+        if (text == name) {
+            return edge;
+        }
+    }
+    return std::nullopt;
+}
 
 constexpr std::string_view kWindowService = "webshell.window";
 
@@ -67,7 +76,7 @@ struct Application::Impl final : Shell, NativeEvents {
 
     void registerShellOperations();
     void deliverEvents();
-    Result<std::string> dataFolder() const;
+    [[nodiscard]] Result<std::string> dataFolder() const;
 
     ApplicationOptions options;
     std::optional<WindowOptions> windowOptions;
@@ -238,7 +247,7 @@ Result<std::string> Application::Impl::chooseFolder(const std::string& title) {
             auto choice = std::move(*folderChoiceSeam);
             folderChoiceSeam.reset();
             if (!choice) {
-                return Error(kChooserCancelled);
+                return kChooserCancelled;
             }
             return *choice;
         }
@@ -265,7 +274,7 @@ Result<std::string> Application::Impl::chooseFolder(const std::string& title) {
     std::unique_lock lock(waitMu);
     waitCv.wait(lock, [&] { return outcome->value.has_value() || shuttingDown; });
     if (!outcome->value) {
-        return Error(kChooserCancelled);
+        return kChooserCancelled;
     }
     return std::move(*outcome->value);
 }
@@ -302,12 +311,12 @@ void Application::Impl::registerShellOperations() {
             return Error("webshell: the window is not open");
         }
         const auto edge = args.is_array() && args.size() == 1 && args[0].is_string()
-                              ? kEdges.find(args[0].get<std::string>())
-                              : kEdges.end();
-        if (edge == kEdges.end()) {
+                              ? edgeNamed(args[0].get_ref<const std::string&>())
+                              : std::nullopt;
+        if (!edge) {
             return Error("webshell: startResize expects an edge");
         }
-        native->startResize(edge->second);
+        native->startResize(*edge);
         return Json(nullptr);
     });
     if (!options.automation) {

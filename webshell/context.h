@@ -74,4 +74,20 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Cancels a context on every way out of a scope: its work is over, and a
+// context with a deadline also ends its timer this way. In tests it keeps a
+// failed check from leaving work under way that a destructor would wait for.
+class CancelOnExit {
+public:
+    explicit CancelOnExit(Context ctx) : ctx_(std::move(ctx)) {}
+    ~CancelOnExit() { ctx_.cancel(); }
+    CancelOnExit(const CancelOnExit&) = delete;
+    CancelOnExit& operator=(const CancelOnExit&) = delete;
+    CancelOnExit(CancelOnExit&&) = delete;
+    CancelOnExit& operator=(CancelOnExit&&) = delete;
+
+private:
+    Context ctx_;
+};
+
 }  // namespace webshell

@@ -12,10 +12,13 @@ void ensureCurlReady() {
 EasyPtr newEasy(char* errorBuffer) {
     ensureCurlReady();
     EasyPtr easy(curl_easy_init());
-    if (!easy) {
-        return easy;
+    if (easy) {
+        applySharedSettings(easy.get(), errorBuffer);
     }
-    CURL* h = easy.get();
+    return easy;
+}
+
+void applySharedSettings(CURL* h, char* errorBuffer) {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -25,7 +28,6 @@ EasyPtr newEasy(char* errorBuffer) {
         errorBuffer[0] = '\0';
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     }
-    return easy;
 }
 
 bool appendHeader(SlistPtr& list, const std::string& line) {

@@ -34,6 +34,8 @@ void ensureCurlReady();
 // only http and https (redirects included), no signals (we run on many
 // threads) and the error buffer attached. Null when libcurl is out of memory.
 EasyPtr newEasy(char* errorBuffer);
+// The same settings on a handle that exists already (after curl_easy_reset).
+void applySharedSettings(CURL* h, char* errorBuffer);
 
 // Appends one header line; false when libcurl is out of memory.
 bool appendHeader(SlistPtr& list, const std::string& line);

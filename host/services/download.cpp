@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include "host/services/cancel_on_exit.h"
 #include "host/services/curl_handles.h"
 #include "host/services/curl_transfer.h"
 #include "host/services/file_names.h"
@@ -103,7 +102,7 @@ webshell::Result<dtos::DownloadFileResult> DownloadFile(const webshell::Context&
     std::string target = uniquePath(folder, name);
 
     const webshell::Context ctx = appCtx.withTimeout(timeLimit);
-    const CancelOnExit endTimer{ctx};
+    const webshell::CancelOnExit endTimer{ctx};
 
     if (auto problem = checkHttpUrl(url)) {
         if (problem->unparsable) {

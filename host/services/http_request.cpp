@@ -33,14 +33,7 @@ public:
         }
         // Back to the shared defaults (reset clears every option).
         curl_easy_reset(easy.get());
-        CURL* h = easy.get();
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-        errorBuffer[0] = '\0';
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+        applySharedSettings(easy.get(), errorBuffer);
         return easy;
     }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "host/services/cancel_on_exit.h"
 #include "host/services/curl_handles.h"
 #include "host/services/curl_transfer.h"
 #include "host/services/http_url.h"
@@ -42,7 +41,7 @@ std::optional<Error> OpenSseStream(const webshell::Context& ctx, const std::stri
     // The connection's own context: the watchdog cancels it, and it is
     // cancelled on every way out.
     const webshell::Context conn = ctx.withCancel();
-    const CancelOnExit endConnection{conn};
+    const webshell::CancelOnExit endConnection{conn};
 
     if (auto problem = checkHttpUrl(url)) {
         if (!problem->unparsable && ctx.cancelled()) {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 #include "webshell/context.h"
 
 namespace virelant::services {
@@ -175,7 +175,7 @@ TEST_F(DownloadTest, EndingTheContextAbortsAndLeavesNothing) {
         auto pending = std::async(std::launch::async, [&] {
             return DownloadFile(app, server_.url("/slow"), dir.str(), "lento.xlsx", c.limit);
         });
-        const testing::CancelOnExit release{app};  // a failed check must not leave the download waiting
+        const webshell::CancelOnExit release{app};  // a failed check must not leave the download waiting
         if (c.cancel) {
             // The body has begun: the temporary file exists and must go.
             ASSERT_TRUE(testing::eventually([&] { return !dir.entries().empty(); }));

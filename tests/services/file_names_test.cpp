@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "host/services/file_exists.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace virelant::services {
 namespace {

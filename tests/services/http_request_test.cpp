@@ -8,7 +8,7 @@
 
 #include "host/services/http_url.h"
 #include "host/services/response_headers.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace virelant::services {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host/services/sse_stream.h"
-#include "test_support.h"
+#include "tests/services/sse_server.h"
 #include "webshell/context.h"
 
 namespace virelant::services {
@@ -167,7 +167,7 @@ TEST(RunSseStream, SilenceIsReportedAsALostConnection) {
 TEST(RunSseStream, ReportsNothingOnceCancelled) {
     testing::SseServer server({200, "", true});
     const Context ctx = Context::background().withCancel();
-    const testing::CancelOnExit release{ctx};
+    const webshell::CancelOnExit release{ctx};
     std::mutex mu;
     std::vector<std::string> states;
     std::vector<std::string> errors;

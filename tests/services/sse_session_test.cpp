@@ -11,7 +11,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "test_support.h"
+#include "tests/services/sse_server.h"
 #include "webshell/context.h"
 
 namespace virelant::services {

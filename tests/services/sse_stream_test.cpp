@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/services/sse_server.h"
 #include "webshell/context.h"
 
 namespace virelant::services {
@@ -114,7 +114,7 @@ TEST(OpenSseStream, WatchdogDropsSilentStreamsButNotChattyOnes) {
 TEST(OpenSseStream, CancelClosesASilentConnectionAtOnce) {
     testing::SseServer server({200, "", true});
     const Context ctx = Context::background().withCancel();
-    const testing::CancelOnExit release{ctx};
+    const webshell::CancelOnExit release{ctx};
     std::promise<void> connected;
     auto pending = std::async(std::launch::async, [&] {
         return OpenSseStream(

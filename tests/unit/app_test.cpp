@@ -6,7 +6,53 @@
 
 #include <gtest/gtest.h>
 
+#include "webshell/shell.h"
+
 namespace {
+
+// A shell whose folder chooser gives the answer the test sets.
+class ChooserShell final : public webshell::Shell {
+public:
+    explicit ChooserShell(webshell::Result<std::string> answer) : answer_(std::move(answer)) {}
+    void emit(std::string /*name*/, webshell::Json /*data*/) override {}
+    webshell::Result<std::string> chooseFolder(const std::string& /*title*/) override { return answer_; }
+    void quit() override {}
+
+private:
+    webshell::Result<std::string> answer_;
+};
+
+TEST(App, SelectDirectoryTurnsOnlyACancelledChooserIntoNoFolder) {
+    using webshell::Error;
+    struct Case {
+        const char* name;
+        webshell::Result<std::string> answer;
+        webshell::Result<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a folder", std::string("/datos"), std::string("/datos")},
+        {"cancelled", webshell::kChooserCancelled, std::string()},
+        {"cancelled, wrapped", Error::wrap("chooser: closed", webshell::kChooserCancelled), std::string()},
+        {"another failure", Error("webshell: the window is not open"),
+         Error("webshell: the window is not open")},
+        // Only the chooser's own sentinel means "no folder", whatever a message says.
+        {"a failure that mentions cancelling", Error("webshell: request cancelled by the display server"),
+         Error("webshell: request cancelled by the display server")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooserShell shell(c.answer);
+        virelant::App app;
+        app.ServiceStartup(webshell::Context::background(), &shell, "/nonexistent/.env");
+        const auto got = app.SelectDirectory("Elegir carpeta");
+        ASSERT_EQ(got.ok(), c.expected.ok());
+        if (got.ok()) {
+            EXPECT_EQ(got.value(), c.expected.value());
+        } else {
+            EXPECT_EQ(got.error().message(), c.expected.error().message());
+        }
+    }
+}
 
 TEST(App, GreetFormatsTheName) {
     virelant::App app;

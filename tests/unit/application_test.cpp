@@ -100,7 +100,7 @@ public:
     void startDrag() override {}
     void startResize(WindowEdge edge) override { resized.push_back(edge); }
     void showFolderChooser(const std::string&, std::function<void(Result<std::string>)> done) override {
-        done(Error(kChooserCancelled));
+        done(kChooserCancelled);
     }
 
     void expectMainThread() {
@@ -300,6 +300,7 @@ TEST(Application, FolderChoiceSeamAndCancelledChooser) {
     ASSERT_TRUE(chosen[0].ok());
     EXPECT_EQ(chosen[0].value(), "/data");
     ASSERT_FALSE(chosen[1].ok());
+    EXPECT_TRUE(is(chosen[1].error(), kChooserCancelled)) << chosen[1].error().message();
 }
 
 }  // namespace

@@ -73,20 +73,20 @@ TEST(EncodeEventBatch, KeepsOrderAndEscapesForScript) {
 struct Greeter final : webshell::Service {
     [[nodiscard]] std::string serviceName() const override { return "test.Greeter"; }
     std::map<std::string, webshell::Operation> operations() override {
-        return {{"Greet", webshell::bind(this, &Greeter::Greet)},
-                {"Add", webshell::bind(this, &Greeter::Add)},
-                {"Fail", webshell::bind(this, &Greeter::Fail)},
-                {"Touch", webshell::bind(this, &Greeter::Touch)}};
+        return {{"Greet", webshell::bind(this, &Greeter::greet)},
+                {"Add", webshell::bind(this, &Greeter::add)},
+                {"Fail", webshell::bind(this, &Greeter::fail)},
+                {"Touch", webshell::bind(this, &Greeter::touch)}};
     }
-    std::string Greet(const std::string& name) { return "Hello " + name; }
-    int Add(int a, int b) { return a + b; }
-    Result<std::string> Fail(bool fail) {
-        if (fail) {
+    std::string greet(const std::string& name) { return "Hello " + name; }
+    int add(int a, int b) { return a + b; }
+    Result<std::string> fail(bool shouldFail) {
+        if (shouldFail) {
             return Error("test: failed");
         }
         return std::string("fine");
     }
-    void Touch() { ++touched; }
+    void touch() { ++touched; }
     int touched = 0;
 };
 

@@ -132,10 +132,10 @@ void GtkBackend::createWebView() {
     contentManager_ = adopt(webkit_user_content_manager_new());
     // The runtime only goes into pages of our own origin, top frame only.
     const std::string pattern = std::string(kAppOrigin) + "/*";
-    const char* const allow[] = {pattern.c_str(), nullptr};
+    const std::array<const char*, 2> allow = {pattern.c_str(), nullptr};
     const std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> script(
         webkit_user_script_new(kRuntimeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr),
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr),
         webkit_user_script_unref);
     webkit_user_content_manager_add_script(contentManager_.get(), script.get());
     g_signal_connect(contentManager_.get(), "script-message-with-reply-received::external",
@@ -244,7 +244,7 @@ void GtkBackend::receiveCall(JSCValue* message, WebKitScriptMessageReply* reply)
         PendingReply{std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
                                                                webkit_script_message_reply_unref),
                      retain(jsc_value_get_context(message))};
-    if (!jsc_value_is_string(message)) {
+    if (jsc_value_is_string(message) == FALSE) {
         this->reply(id, encodeReply(Error("webshell: malformed call message")));
         return;
     }

@@ -57,8 +57,8 @@ public:
     void onPageLoaded();
     void onDestroyed();
     gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-    WebKitWebView* webView() const { return webView_; }
-    const NativeOptions& options() const { return options_; }
+    [[nodiscard]] WebKitWebView* webView() const { return webView_; }
+    [[nodiscard]] const NativeOptions& options() const { return options_; }
     NativeEvents& events() { return *events_; }
 
 private:

@@ -14,7 +14,7 @@ struct ChooserRequest {
 void onChooserResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
     const std::unique_ptr<ChooserRequest> request(static_cast<ChooserRequest*>(data));
     if (response != GTK_RESPONSE_ACCEPT) {
-        request->done(Error(kChooserCancelled));
+        request->done(kChooserCancelled);
         return;
     }
     const GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
