@@ -65,9 +65,8 @@ webshell::Result<std::string> App::SelectDirectory(const std::string& title) {
     return chosen;
 }
 
-// NOLINTNEXTLINE(readability-convert-member-functions-to-static): bound as a member operation
 webshell::Result<dtos::HttpResponseData> App::HttpRequest(const dtos::HttpRequestConfig& config) {
-    return services::HttpRequest(config.Method, config.URL, config.Headers, config.Body);
+    return services::HttpRequest(ctx, config.Method, config.URL, config.Headers, config.Body);
 }
 
 void App::SseHandler(const std::string& accessToken, const std::string& baseUrl) {

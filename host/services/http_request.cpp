@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/services/curl_handles.h"
+#include "host/services/curl_transfer.h"
 #include "host/services/http_url.h"
 #include "host/services/response_headers.h"
 
@@ -106,12 +107,16 @@ void setMethodAndBody(CURL* h, const std::string& method, const std::string& bod
 
 }  // namespace
 
-webshell::Result<dtos::HttpResponseData> HttpRequest(const std::string& method, const std::string& url,
+webshell::Result<dtos::HttpResponseData> HttpRequest(const webshell::Context& ctx, const std::string& method,
+                                                     const std::string& url,
                                                      const std::map<std::string, std::string>& headers,
                                                      const std::string& body,
                                                      std::chrono::milliseconds timeout) {
     if (auto problem = checkHttpUrl(url)) {
         return problem->error;
+    }
+    if (auto ended = ctx.err()) {
+        return *ended;
     }
 
     // One value per canonical name, the caller's replacing the default.
@@ -159,7 +164,24 @@ webshell::Result<dtos::HttpResponseData> HttpRequest(const std::string& method, 
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collectBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &responseBody);
 
-    const CURLcode rc = curl_easy_perform(h);
+    // A name lookup under way must not hold up a cancellation: libcurl may
+    // leave its resolver thread to finish on its own.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+
+    // Driven through a multi handle so that the end of the context wakes the
+    // wait at once, even on a connection where the server sends nothing.
+    CURLcode rc = CURLE_OK;
+    {
+        MultiTransfer transfer(h);
+        const auto wakeOnCancel = ctx.onCancel(transfer.waker());
+        while (transfer.perform()) {
+            if (auto ended = ctx.err()) {
+                return *ended;
+            }
+            transfer.wait(std::chrono::seconds(1));
+        }
+        rc = transfer.result();
+    }
     if (rc != CURLE_OK) {
         return Error(curlErrorText(rc, errorBuffer.data()));
     }

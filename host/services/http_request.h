@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/dtos/http_request.h"
+#include "webshell/context.h"
 #include "webshell/error.h"
 
 namespace virelant::services {
@@ -21,9 +22,13 @@ inline constexpr std::chrono::seconds kHttpRequestTimeLimit{30};
 // only). Any status is a normal result; the response headers come back under
 // canonical names with repeated values joined by ", ". Failures carry
 // libcurl's own wording; a URL that is not http or https fails with
-// `unsupported protocol scheme "<scheme>"`. Safe to call from many threads.
+// `unsupported protocol scheme "<scheme>"`. When `ctx` ends first the
+// request is abandoned at once, connection and all, and fails with the
+// context's error (is(err, webshell::kCanceled) at shutdown). Safe to call
+// from many threads.
 [[nodiscard]] webshell::Result<dtos::HttpResponseData> HttpRequest(
-    const std::string& method, const std::string& url, const std::map<std::string, std::string>& headers,
-    const std::string& body, std::chrono::milliseconds timeout = kHttpRequestTimeLimit);
+    const webshell::Context& ctx, const std::string& method, const std::string& url,
+    const std::map<std::string, std::string>& headers, const std::string& body,
+    std::chrono::milliseconds timeout = kHttpRequestTimeLimit);
 
 }  // namespace virelant::services

@@ -1,5 +1,6 @@
 #include "host/services/http_request.h"
 
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 
 namespace virelant::services {
 namespace {
+
+using webshell::Context;
 
 class HttpRequestTest : public ::testing::Test {
 protected:
@@ -64,7 +67,8 @@ TEST_F(HttpRequestTest, SendsOneContentTypeTheCallersWinning) {
         {"DELETE", {{"X-Other", "1"}}, "", "DELETE [application/json] "},
     };
     for (const auto& c : cases) {
-        const auto result = HttpRequest(c.method, server_.url("/echo"), c.headers, c.body);
+        const auto result =
+            HttpRequest(Context::background(), c.method, server_.url("/echo"), c.headers, c.body);
         ASSERT_TRUE(result.ok()) << result.error().message();
         EXPECT_EQ(result.value().Status, 200);
         EXPECT_EQ(result.value().Body, c.received);
@@ -72,7 +76,7 @@ TEST_F(HttpRequestTest, SendsOneContentTypeTheCallersWinning) {
 }
 
 TEST_F(HttpRequestTest, JoinsRepeatedResponseHeadersUnderCanonicalNames) {
-    const auto result = HttpRequest("GET", server_.url("/repeat"), {}, "");
+    const auto result = HttpRequest(Context::background(), "GET", server_.url("/repeat"), {}, "");
     ASSERT_TRUE(result.ok()) << result.error().message();
     const auto& headers = result.value().Headers;
     EXPECT_EQ(headers.at("X-Multi"), "uno, dos");
@@ -81,12 +85,12 @@ TEST_F(HttpRequestTest, JoinsRepeatedResponseHeadersUnderCanonicalNames) {
 }
 
 TEST_F(HttpRequestTest, AnyStatusIsAResultAndRedirectsAreFollowed) {
-    const auto missing = HttpRequest("GET", server_.url("/missing"), {}, "");
+    const auto missing = HttpRequest(Context::background(), "GET", server_.url("/missing"), {}, "");
     ASSERT_TRUE(missing.ok()) << missing.error().message();
     EXPECT_EQ(missing.value().Status, 404);
     EXPECT_EQ(missing.value().Body, "no existe");
 
-    const auto redirected = HttpRequest("GET", server_.url("/redirect"), {}, "");
+    const auto redirected = HttpRequest(Context::background(), "GET", server_.url("/redirect"), {}, "");
     ASSERT_TRUE(redirected.ok()) << redirected.error().message();
     EXPECT_EQ(redirected.value().Status, 200);
     EXPECT_EQ(redirected.value().Body, "GET [application/json] ");
@@ -94,7 +98,7 @@ TEST_F(HttpRequestTest, AnyStatusIsAResultAndRedirectsAreFollowed) {
 
 TEST_F(HttpRequestTest, SpeaksOnlyHttpAndHttps) {
     for (const auto& url : {std::string("file:///etc/hostname"), server_.url("/to-file-scheme")}) {
-        const auto result = HttpRequest("GET", url, {}, "");
+        const auto result = HttpRequest(Context::background(), "GET", url, {}, "");
         ASSERT_FALSE(result.ok()) << url;
         EXPECT_EQ(result.error().message(), "unsupported protocol scheme \"file\"") << url;
     }
@@ -102,13 +106,45 @@ TEST_F(HttpRequestTest, SpeaksOnlyHttpAndHttps) {
 
 TEST(HttpRequest, ServerThatNeverAnswersHitsTheLimit) {
     const testing::SilentListener silent;
-    const auto result = HttpRequest("GET", silent.url("/"), {}, "", std::chrono::milliseconds(200));
+    const auto result =
+        HttpRequest(Context::background(), "GET", silent.url("/"), {}, "", std::chrono::milliseconds(200));
     ASSERT_FALSE(result.ok());
     EXPECT_NE(result.error().message().find("timed out"), std::string::npos) << result.error().message();
 }
 
+// Closing the window must not wait for a request the server never answers:
+// the application context ends it, connection and all, at once.
+TEST(HttpRequest, EndsWhenTheContextEnds) {
+    const testing::SilentListener silent;
+    struct Case {
+        const char* name;
+        bool cancelFirst;
+    };
+    for (const Case c : {Case{"while waiting for the answer", false}, Case{"before it starts", true}}) {
+        SCOPED_TRACE(c.name);
+        const Context app = Context::background().withCancel();
+        const webshell::CancelOnExit release{app};
+        if (c.cancelFirst) {
+            app.cancel();
+        }
+        auto pending = std::async(std::launch::async, [&] {
+            return HttpRequest(app, "GET", silent.url("/"), {}, "", std::chrono::seconds(20));
+        });
+        if (!c.cancelFirst) {
+            EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+            app.cancel();
+        }
+        // Far below the request's own limit: only the context can end it this soon.
+        ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        const auto result = pending.get();
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().is(webshell::kCanceled)) << result.error().message();
+    }
+}
+
 TEST(HttpRequest, RefusesHeadersThatWouldSplitTheRequest) {
-    const auto result = HttpRequest("GET", "http://127.0.0.1:9/", {{"X-A", "1\r\nX-Injected: 2"}}, "");
+    const auto result =
+        HttpRequest(Context::background(), "GET", "http://127.0.0.1:9/", {{"X-A", "1\r\nX-Injected: 2"}}, "");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "invalid header field \"X-A\"");
 }
