@@ -64,20 +64,33 @@ TEST(App, GreetFormatsTheName) {
     EXPECT_EQ(answer.value(), "Hello Luis, It's show time!");
 }
 
-TEST(App, StartupKeepsTheContextAndLoadsDotenvWithoutReplacing) {
+// Start-up keeps the application context: once the application ends, the
+// work the page starts belongs to an ended application and stops at once.
+// (What loading ".env" means is the dotenv tests' business; here only that
+// the file given is the one loaded.)
+TEST(App, StartupKeepsTheApplicationContextAndLoadsTheGivenEnvFile) {
     const auto dir = std::filesystem::temp_directory_path() / "virelant-app-test";
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / ".env") << "BACKEND_URL=http://from-file\nVIRELANT_APP_TEST=1\n";
-    ::setenv("BACKEND_URL", "http://from-env", 1);
+    std::ofstream(dir / ".env") << "VIRELANT_APP_TEST=1\n";
     ::unsetenv("VIRELANT_APP_TEST");
 
     virelant::App app;
     const auto appContext = webshell::Context::background().withCancel();
     app.ServiceStartup(appContext, nullptr, (dir / ".env").string());
-    EXPECT_STREQ(std::getenv("BACKEND_URL"), "http://from-env");
     EXPECT_STREQ(std::getenv("VIRELANT_APP_TEST"), "1");
+
+    appContext.cancel();
+    // Port 9 refuses connections: with any other context these fail for
+    // that reason instead.
+    const auto http = app.HttpRequest({"GET", "http://127.0.0.1:9/", {}, ""});
+    ASSERT_FALSE(http.ok());
+    EXPECT_TRUE(is(http.error(), webshell::kCanceled)) << http.error().message();
+    const auto download = app.DownloadFile({"http://127.0.0.1:9/informe.xlsx", dir.string(), "informe.xlsx"});
+    ASSERT_FALSE(download.ok());
+    EXPECT_TRUE(is(download.error(), webshell::kCanceled)) << download.error().message();
+
     app.ServiceShutdown();  // with no stream open: nothing to stop, no failure
-    ::unsetenv("BACKEND_URL");
+    ::unsetenv("VIRELANT_APP_TEST");
     std::filesystem::remove_all(dir);
 }
 
