@@ -1,5 +1,6 @@
 #include "host/services/dotenv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -19,15 +20,9 @@ std::string_view trim(std::string_view s) {
 }
 
 bool validKey(std::string_view key) {
-    if (key.empty()) {
-        return false;
-    }
-    for (const char c : key) {
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_' && c != '.' && c != '-') {
-            return false;
-        }
-    }
-    return true;
+    return !key.empty() && std::ranges::all_of(key, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '-';
+    });
 }
 
 std::string unescapeDouble(std::string_view s) {

@@ -16,7 +16,7 @@ namespace virelant::services {
 // callers word as a failed request. None when the URL can be used.
 struct UrlProblem {
     webshell::Error error;
-    bool unparsable;  // true: the builder's error; false: the scheme's refusal
+    bool unparsable = false;  // true: the builder's error; false: the scheme's refusal
 };
 [[nodiscard]] std::optional<UrlProblem> checkHttpUrl(const std::string& url);
 
