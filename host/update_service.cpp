@@ -12,6 +12,7 @@ std::map<std::string, webshell::Operation> UpdateService::operations() {
     };
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): bound as a member operation
 std::string UpdateService::Version() {
     return VIRELANT_VERSION;
 }
