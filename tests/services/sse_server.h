@@ -30,6 +30,8 @@ public:
     ~SseServer();
     SseServer(const SseServer&) = delete;
     SseServer& operator=(const SseServer&) = delete;
+    SseServer(SseServer&&) = delete;
+    SseServer& operator=(SseServer&&) = delete;
 
     void script(std::vector<Reply> replies);
     [[nodiscard]] std::string url() const { return server_.url("/events/sse"); }

@@ -26,6 +26,8 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
+    TempDir(TempDir&&) = delete;
+    TempDir& operator=(TempDir&&) = delete;
 
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
     [[nodiscard]] std::string str() const { return path_.string(); }
@@ -46,6 +48,8 @@ public:
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
+    TestServer(TestServer&&) = delete;
+    TestServer& operator=(TestServer&&) = delete;
 
     httplib::Server& routes() { return server_; }
     void start();
@@ -66,6 +70,8 @@ public:
     ~SilentListener();
     SilentListener(const SilentListener&) = delete;
     SilentListener& operator=(const SilentListener&) = delete;
+    SilentListener(SilentListener&&) = delete;
+    SilentListener& operator=(SilentListener&&) = delete;
     [[nodiscard]] std::string url(const std::string& path) const;
 
 private:
