@@ -28,7 +28,7 @@ TEST(SanitizeFileName, KeepsASafeLastElement) {
         {"..", "plantilla.xlsx"},
         {"/\\/", "plantilla.xlsx"},
         {"../../etc/passwd", "passwd"},
-        {"C:\\Users\\ana\\Ventas.xlsx", "Ventas.xlsx"},
+        {R"(C:\Users\ana\Ventas.xlsx)", "Ventas.xlsx"},
         {"carpeta/", "carpeta"},
         {"re<po>rt|\"1\"*.xlsx", "report1.xlsx"},
         {"tab\tname\x01\n.xlsx", "tabname.xlsx"},
