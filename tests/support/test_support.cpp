@@ -16,7 +16,7 @@ namespace {
 
 // A server writing to a connection the client has closed must see an error,
 // not die of SIGPIPE.
-const bool kIgnoreSigpipe = [] {
+const bool kIgnoreSigpipe = []() noexcept {
     std::signal(SIGPIPE, SIG_IGN);
     return true;
 }();
