@@ -25,7 +25,7 @@ private:
 TEST(App, SelectDirectoryTurnsOnlyACancelledChooserIntoNoFolder) {
     using webshell::Error;
     struct Case {
-        const char* name;
+        const char* name = nullptr;
         webshell::Result<std::string> answer;
         webshell::Result<std::string> expected;
     };

@@ -89,17 +89,18 @@ public:
             onReply(*this);
         }
     }
-    bool windowOpen() const override { return window; }
+    [[nodiscard]] bool windowOpen() const override { return window; }
     void minimise() override { log.push_back("minimise"); }
     void toggleMaximise() override { maximised = !maximised; }
-    bool isMaximised() const override { return maximised; }
+    [[nodiscard]] bool isMaximised() const override { return maximised; }
     void closeWindow() override {
         window = false;
         events_->onWindowClosed();
     }
     void startDrag() override {}
     void startResize(WindowEdge edge) override { resized.push_back(edge); }
-    void showFolderChooser(const std::string&, std::function<void(Result<std::string>)> done) override {
+    void showFolderChooser(const std::string& /*title*/,
+                           std::function<void(Result<std::string>)> done) override {
         done(kChooserCancelled);
     }
 
@@ -133,7 +134,7 @@ private:
 class Probe final : public Service {
 public:
     explicit Probe(std::vector<std::string>& log) : log_(log) {}
-    std::string serviceName() const override { return "test.Probe"; }
+    [[nodiscard]] std::string serviceName() const override { return "test.Probe"; }
     std::map<std::string, Operation> operations() override {
         return {
             {"Thread",

@@ -121,7 +121,7 @@ TEST(OperationTable, DispatchesBoundMethodsWithConvertedArguments) {
         {R"({"name":"test.Greeter.Greet","args":[]})", nullptr, "webshell: expected 1 argument(s), got 0"},
         {R"({"name":"test.Greeter.Add","args":[1,"x"]})", nullptr, "webshell: argument 2 is invalid"},
         {R"({"name":"test.Greeter.Nope","args":[]})", nullptr,
-         "webshell: unknown operation \"Nope\" of service \"test.Greeter\""},
+         R"(webshell: unknown operation "Nope" of service "test.Greeter")"},
         {R"({"name":"test.Other.Greet","args":[]})", nullptr, "webshell: unknown service \"test.Other\""},
     };
     for (const auto& c : cases) {
