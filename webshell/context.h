@@ -54,7 +54,7 @@ public:
     public:
         Registration() = default;
         Registration(Registration&&) noexcept = default;
-        Registration& operator=(Registration&&) noexcept;
+        Registration& operator=(Registration&& other) noexcept;
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;
         ~Registration();
