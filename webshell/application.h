@@ -1,6 +1,8 @@
 // The desktop application: one native window with a web view that shows the
 // packed interface, and the services the page calls. Backend-neutral: the
-// native parts live behind `Impl` (webshell/gtk for GTK + WebKitGTK).
+// core (application.cpp) decides the order of things and routes the page's
+// calls; a native backend (webshell/gtk for GTK + WebKitGTK) does the rest
+// behind NativeBackend.
 #pragma once
 
 #include <cstdint>
@@ -40,14 +42,19 @@ struct WindowOptions {
 };
 
 struct ApplicationOptions {
+    // The application's name (window class, WebDriver's application name).
     std::string name;
     std::string description;
+    // "major.minor.micro", reported to WebDriver.
+    std::string version;
     // Bound in this order; their operations are reached as "<serviceName>.<op>".
     std::vector<std::shared_ptr<Service>> services;
     std::shared_ptr<const AssetTree> assets;
-    // Web view data folder (local storage, IndexedDB, cache); empty takes the
-    // shell's default for `name`.
+    // Web view data folder (local storage, IndexedDB, cache); empty takes
+    // `dataFolderName` under the user's data folder ($XDG_DATA_HOME, else
+    // ~/.local/share). With neither, nothing is kept on disk.
     std::string webviewDataPath;
+    std::string dataFolderName;
     // End the application when its last window closes.
     bool quitAfterLastWindowClosed = true;
     // Let WebKit's WebDriver drive the window (and enable the test seams).
@@ -56,9 +63,14 @@ struct ApplicationOptions {
     bool inspector = false;
 };
 
+class NativeBackend;
+
 class Application {
 public:
+    // Runs on the backend this build links in.
     explicit Application(ApplicationOptions options);
+    // Runs on `backend` (tests drive the core through a scripted one).
+    Application(ApplicationOptions options, std::unique_ptr<NativeBackend> backend);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
     Application(Application&&) = delete;
@@ -72,9 +84,8 @@ public:
     // application ends. Fails when the platform cannot start.
     [[nodiscard]] Result<bool> run();
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

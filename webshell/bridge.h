@@ -1,7 +1,7 @@
 // The message protocol between the page runtime and the shell, free of any
 // platform type so it can be tested on its own.
 //
-// A call from the page is one JSON text: {"name": "virelant.App.Greet",
+// A call from the page is one JSON text: {"name": "demo.Notes.Add",
 // "args": ["Ana"]}. The answer is {"value": <json>} or {"error": "<message>"};
 // the runtime resolves or rejects the page's promise with it. Page events go
 // the other way in batches: [["sse:status", "connected"], ...].
@@ -19,8 +19,8 @@
 namespace webshell {
 
 struct Call {
-    std::string service;    // "virelant.App"
-    std::string operation;  // "Greet"
+    std::string service;    // "demo.Notes"
+    std::string operation;  // "Add"
     Json args;              // always an array
 };
 

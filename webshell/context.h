@@ -15,8 +15,11 @@
 
 namespace webshell {
 
-// Why a context ended; tested with `is(err, kCanceled)`.
+// Why a context ended; tested with `is(err, kCanceled)`. (Sentinels are
+// made at start-up, where running out of memory ends the program anyway.)
+// NOLINTNEXTLINE(cert-err58-cpp)
 inline const Error kCanceled = Error::sentinel("context canceled");
+// NOLINTNEXTLINE(cert-err58-cpp)
 inline const Error kDeadlineExceeded = Error::sentinel("context deadline exceeded");
 
 class Context {
@@ -41,7 +44,7 @@ public:
     [[nodiscard]] std::optional<Clock::time_point> deadline() const;
 
     // Blocks until the context ends or `timeout` passes; true when it ended.
-    bool waitFor(Clock::duration timeout) const;
+    [[nodiscard]] bool waitFor(Clock::duration timeout) const;
     void wait() const;
 
     // Runs `fn` once when the context ends (at once, on this thread, when it
@@ -51,7 +54,7 @@ public:
     public:
         Registration() = default;
         Registration(Registration&&) noexcept = default;
-        Registration& operator=(Registration&&) noexcept;
+        Registration& operator=(Registration&& other) noexcept;
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;
         ~Registration();
@@ -69,6 +72,22 @@ public:
 private:
     explicit Context(std::shared_ptr<State> state) : state_(std::move(state)) {}
     std::shared_ptr<State> state_;
+};
+
+// Cancels a context on every way out of a scope: its work is over, and a
+// context with a deadline also ends its timer this way. In tests it keeps a
+// failed check from leaving work under way that a destructor would wait for.
+class CancelOnExit {
+public:
+    explicit CancelOnExit(Context ctx) : ctx_(std::move(ctx)) {}
+    ~CancelOnExit() { ctx_.cancel(); }
+    CancelOnExit(const CancelOnExit&) = delete;
+    CancelOnExit& operator=(const CancelOnExit&) = delete;
+    CancelOnExit(CancelOnExit&&) = delete;
+    CancelOnExit& operator=(CancelOnExit&&) = delete;
+
+private:
+    Context ctx_;
 };
 
 }  // namespace webshell

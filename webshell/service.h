@@ -1,5 +1,5 @@
 // Services: the native objects whose operations a page calls by name
-// ("virelant.App.Greet"). An operation takes the page's arguments as a JSON
+// ("demo.Notes.Add"). An operation takes the page's arguments as a JSON
 // array and answers a JSON value or an error; `bind` turns an ordinary member
 // function into one, converting arguments and results with nlohmann::json.
 #pragma once
@@ -34,9 +34,9 @@ public:
     Service& operator=(Service&&) = delete;
     virtual ~Service() = default;
 
-    // The name the page uses before the operation's name, e.g. "virelant.App".
+    // The name the page uses before the operation's name, e.g. "demo.Notes".
     [[nodiscard]] virtual std::string serviceName() const = 0;
-    // The operations, by their own name ("Greet").
+    // The operations, by their own name ("Add").
     [[nodiscard]] virtual std::map<std::string, Operation> operations() = 0;
 
     // Called on the main loop before the page loads; `appContext` is cancelled

@@ -24,15 +24,16 @@ public:
 
     // Shows the native folder chooser (folders only, may create folders,
     // modal) and blocks the calling thread until the user answers. Must not be
-    // called on the main loop. A cancelled chooser fails with an error whose
-    // message contains "cancelled".
+    // called on the main loop. A cancelled chooser (or one still open when the
+    // application ends) fails with is(err, kChooserCancelled).
     [[nodiscard]] virtual Result<std::string> chooseFolder(const std::string& title) = 0;
 
     // Ends the application (closes the window).
     virtual void quit() = 0;
 };
 
-// The message of the error a cancelled folder chooser answers.
-inline constexpr const char* kChooserCancelled = "webshell: folder chooser cancelled";
+// What a cancelled folder chooser answers; recognised through any wrapping.
+// NOLINTNEXTLINE(cert-err58-cpp): made at start-up, where running out of memory ends the program anyway
+inline const Error kChooserCancelled = Error::sentinel("webshell: folder chooser cancelled");
 
 }  // namespace webshell

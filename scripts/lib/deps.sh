@@ -4,6 +4,8 @@
 VIRELANT_APT_PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git rsync
+  # C++ format and lint checks
+  clang-format clang-tidy
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
   libspdlog-dev libssl-dev libsodium-dev libgtest-dev libgmock-dev

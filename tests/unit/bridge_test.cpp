@@ -73,20 +73,20 @@ TEST(EncodeEventBatch, KeepsOrderAndEscapesForScript) {
 struct Greeter final : webshell::Service {
     [[nodiscard]] std::string serviceName() const override { return "test.Greeter"; }
     std::map<std::string, webshell::Operation> operations() override {
-        return {{"Greet", webshell::bind(this, &Greeter::Greet)},
-                {"Add", webshell::bind(this, &Greeter::Add)},
-                {"Fail", webshell::bind(this, &Greeter::Fail)},
-                {"Touch", webshell::bind(this, &Greeter::Touch)}};
+        return {{"Greet", webshell::bind(this, &Greeter::greet)},
+                {"Add", webshell::bind(this, &Greeter::add)},
+                {"Fail", webshell::bind(this, &Greeter::fail)},
+                {"Touch", webshell::bind(this, &Greeter::touch)}};
     }
-    std::string Greet(const std::string& name) { return "Hello " + name; }
-    int Add(int a, int b) { return a + b; }
-    Result<std::string> Fail(bool fail) {
-        if (fail) {
+    std::string greet(const std::string& name) { return "Hello " + name; }
+    int add(int a, int b) { return a + b; }
+    Result<std::string> fail(bool shouldFail) {
+        if (shouldFail) {
             return Error("test: failed");
         }
         return std::string("fine");
     }
-    void Touch() { ++touched; }
+    void touch() { ++touched; }
     int touched = 0;
 };
 
@@ -121,7 +121,7 @@ TEST(OperationTable, DispatchesBoundMethodsWithConvertedArguments) {
         {R"({"name":"test.Greeter.Greet","args":[]})", nullptr, "webshell: expected 1 argument(s), got 0"},
         {R"({"name":"test.Greeter.Add","args":[1,"x"]})", nullptr, "webshell: argument 2 is invalid"},
         {R"({"name":"test.Greeter.Nope","args":[]})", nullptr,
-         "webshell: unknown operation \"Nope\" of service \"test.Greeter\""},
+         R"(webshell: unknown operation "Nope" of service "test.Greeter")"},
         {R"({"name":"test.Other.Greet","args":[]})", nullptr, "webshell: unknown service \"test.Other\""},
     };
     for (const auto& c : cases) {

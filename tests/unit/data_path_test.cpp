@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host_options.h"
+#include "host/data_folder.h"
 
 namespace {
 

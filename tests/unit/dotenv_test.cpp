@@ -1,4 +1,4 @@
-#include "system/services/dotenv.h"
+#include "host/services/dotenv.h"
 
 #include <cstdlib>
 #include <filesystem>

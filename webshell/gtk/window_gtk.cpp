@@ -1,13 +1,14 @@
-// The single window: frameless, dark, with the web view filling it.
+// The single window: frameless, dark, with the web view filling it, and the
+// window operations the page may ask for.
 #include <array>
 #include <cstdio>
-#include <cstring>
 
 #include <spdlog/spdlog.h>
 
-#include "webshell/gtk/application_impl.h"
+#include "webshell/gtk/backend_gtk.h"
+#include "webshell/origin.h"
 
-namespace webshell {
+namespace webshell::gtk {
 namespace {
 
 bool isWebUri(const char* uri) {
@@ -15,58 +16,27 @@ bool isWebUri(const char* uri) {
            (g_str_has_prefix(uri, "http://") != FALSE || g_str_has_prefix(uri, "https://") != FALSE);
 }
 
-// Keeps the web view on the packed interface: other http(s) links open in the
-// system's browser, anything else is refused.
 gboolean onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer self) {
-    auto* impl = static_cast<Application::Impl*>(self);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        return FALSE;  // responses keep WebKit's default handling
-    }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && impl->isAppUri(uri)) {
-        webkit_policy_decision_use(decision);
-        return TRUE;
-    }
-    webkit_policy_decision_ignore(decision);
-    if (isWebUri(uri) && webkit_navigation_action_is_user_gesture(action) != FALSE) {
-        gtk::GErrorPtr error;
-        GError* raw = nullptr;
-        if (gtk_show_uri_on_window(GTK_WINDOW(impl->window), uri, GDK_CURRENT_TIME, &raw) == FALSE) {
-            error.reset(raw);
-            spdlog::warn("webshell: cannot open a link in the browser: {}",
-                         error ? error->message : "unknown error");
-        }
-    } else if (!impl->isAppUri(uri)) {
-        spdlog::warn("webshell: refused navigation away from the app");
-    }
-    return TRUE;
+    return static_cast<GtkBackend*>(self)->decidePolicy(decision, type);
 }
 
 gboolean onWindowState(GtkWidget* /*widget*/, GdkEventWindowState* event, gpointer self) {
-    auto* impl = static_cast<Application::Impl*>(self);
+    auto& events = static_cast<GtkBackend*>(self)->events();
     const auto changed = event->changed_mask;
     const auto now = event->new_window_state;
     if ((changed & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
-        impl->emit((now & GDK_WINDOW_STATE_MAXIMIZED) != 0 ? "window:maximise" : "window:unmaximise",
-                   nullptr);
+        events.onWindowEvent((now & GDK_WINDOW_STATE_MAXIMIZED) != 0 ? "window:maximise"
+                                                                     : "window:unmaximise");
     }
     if ((changed & GDK_WINDOW_STATE_ICONIFIED) != 0 && (now & GDK_WINDOW_STATE_ICONIFIED) == 0) {
-        impl->emit("window:restore", nullptr);
+        events.onWindowEvent("window:restore");
     }
     return FALSE;
 }
 
 void onDestroy(GtkWidget* /*widget*/, gpointer self) {
-    auto* impl = static_cast<Application::Impl*>(self);
-    impl->window = nullptr;
-    impl->webView = nullptr;
-    if (impl->options.quitAfterLastWindowClosed && impl->loop) {
-        g_main_loop_quit(impl->loop.get());
-    }
+    static_cast<GtkBackend*>(self)->onDestroyed();
 }
 
 // A view that asks for a new window (window.open, target=_blank) gets none.
@@ -78,11 +48,11 @@ void setIcon(GtkWindow* window, std::span<const unsigned char> png) {
     if (png.empty()) {
         return;
     }
-    auto loader = gtk::adopt(gdk_pixbuf_loader_new());
+    auto loader = adopt(gdk_pixbuf_loader_new());
     GError* raw = nullptr;
     if (gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), &raw) == FALSE ||
         gdk_pixbuf_loader_close(loader.get(), &raw) == FALSE) {
-        const gtk::GErrorPtr error(raw);
+        const GErrorPtr error(raw);
         spdlog::warn("webshell: cannot read the window icon: {}", error ? error->message : "unknown error");
         return;
     }
@@ -96,21 +66,78 @@ void paintBackground(GtkWidget* window, WebKitWebView* view, Rgba colour) {
     std::snprintf(css.data(), css.size(), "window { background-color: rgba(%u,%u,%u,%.3f); }",
                   static_cast<unsigned>(colour.r), static_cast<unsigned>(colour.g),
                   static_cast<unsigned>(colour.b), colour.a / 255.0);
-    auto provider = gtk::adopt(gtk_css_provider_new());
+    auto provider = adopt(gtk_css_provider_new());
     gtk_css_provider_load_from_data(provider.get(), css.data(), -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// Where the pointer is now, for a move or resize the window manager takes over.
+void pointerPosition(GtkWidget* window, gint& x, gint& y) {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+    gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+}
+
+GdkWindowEdge nativeEdge(WindowEdge edge) {
+    switch (edge) {
+        case WindowEdge::North:
+            return GDK_WINDOW_EDGE_NORTH;
+        case WindowEdge::South:
+            return GDK_WINDOW_EDGE_SOUTH;
+        case WindowEdge::West:
+            return GDK_WINDOW_EDGE_WEST;
+        case WindowEdge::East:
+            return GDK_WINDOW_EDGE_EAST;
+        case WindowEdge::NorthWest:
+            return GDK_WINDOW_EDGE_NORTH_WEST;
+        case WindowEdge::NorthEast:
+            return GDK_WINDOW_EDGE_NORTH_EAST;
+        case WindowEdge::SouthWest:
+            return GDK_WINDOW_EDGE_SOUTH_WEST;
+        case WindowEdge::SouthEast:
+            return GDK_WINDOW_EDGE_SOUTH_EAST;
+    }
+    return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
 }  // namespace
 
-void Application::Impl::createWindow() {
-    const WindowOptions& opts = *windowOptions;
+// Keeps the web view on the packed interface: other http(s) links a user
+// clicked open in the system's browser, anything else is refused.
+gboolean GtkBackend::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;  // responses keep WebKit's default handling
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const bool ours = uri != nullptr && isAppUri(uri);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && ours) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    webkit_policy_decision_ignore(decision);
+    if (isWebUri(uri) && webkit_navigation_action_is_user_gesture(action) != FALSE) {
+        GError* raw = nullptr;
+        if (gtk_show_uri_on_window(GTK_WINDOW(window_), uri, GDK_CURRENT_TIME, &raw) == FALSE) {
+            const GErrorPtr error(raw);
+            spdlog::warn("webshell: cannot open a link in the browser: {}",
+                         error ? error->message : "unknown error");
+        }
+    } else if (!ours) {
+        spdlog::warn("webshell: refused navigation away from the app");
+    }
+    return TRUE;
+}
+
+void GtkBackend::createWindow() {
+    const WindowOptions& opts = options_.window;
     if (opts.darkTheme) {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     }
-    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWindow* win = GTK_WINDOW(window);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* win = GTK_WINDOW(window_);
     gtk_window_set_title(win, opts.title.c_str());
     gtk_window_set_default_size(win, opts.width, opts.height);
     gtk_window_set_decorated(win, opts.frameless ? FALSE : TRUE);
@@ -119,16 +146,61 @@ void Application::Impl::createWindow() {
         gtk_window_set_position(win, GTK_WIN_POS_CENTER);
     }
     setIcon(win, opts.iconPng);
-    paintBackground(window, webView, opts.background);
+    paintBackground(window_, webView_, opts.background);
 
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webView));
-    g_signal_connect(webView, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-    g_signal_connect(webView, "create", G_CALLBACK(onCreate), this);
-    g_signal_connect(window, "window-state-event", G_CALLBACK(onWindowState), this);
-    g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), this);
-    if (options.inspector) {
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webView_));
+    g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(webView_, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+    if (options_.inspector) {
         spdlog::info("webshell: web inspector enabled (right click, Inspect Element)");
     }
 }
 
-}  // namespace webshell
+void GtkBackend::onDestroyed() {
+    window_ = nullptr;
+    webView_ = nullptr;
+    events_->onWindowClosed();
+}
+
+void GtkBackend::minimise() {
+    gtk_window_iconify(GTK_WINDOW(window_));
+}
+
+void GtkBackend::toggleMaximise() {
+    GtkWindow* w = GTK_WINDOW(window_);
+    if (gtk_window_is_maximized(w) != FALSE) {
+        gtk_window_unmaximize(w);
+    } else {
+        gtk_window_maximize(w);
+    }
+}
+
+bool GtkBackend::isMaximised() const {
+    return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+}
+
+void GtkBackend::closeWindow() {
+    gtk_window_close(GTK_WINDOW(window_));
+}
+
+void GtkBackend::startDrag() {
+    gint x = 0;
+    gint y = 0;
+    pointerPosition(window_, x, y);
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+}
+
+void GtkBackend::startResize(WindowEdge edge) {
+    GtkWindow* w = GTK_WINDOW(window_);
+    if (gtk_window_get_resizable(w) == FALSE || gtk_window_is_maximized(w) != FALSE) {
+        return;
+    }
+    gint x = 0;
+    gint y = 0;
+    pointerPosition(window_, x, y);
+    gtk_window_begin_resize_drag(w, nativeEdge(edge), 1, x, y, GDK_CURRENT_TIME);
+}
+
+}  // namespace webshell::gtk

@@ -1,0 +1,64 @@
+#include "host/services/curl_handles.h"
+
+#include <mutex>
+
+namespace virelant::services {
+
+void ensureCurlReady() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+EasyPtr newEasy(char* errorBuffer) {
+    ensureCurlReady();
+    EasyPtr easy(curl_easy_init());
+    if (easy) {
+        applySharedSettings(easy.get(), errorBuffer);
+    }
+    return easy;
+}
+
+void applySharedSettings(CURL* h, char* errorBuffer) {
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    if (errorBuffer != nullptr) {
+        errorBuffer[0] = '\0';
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    }
+}
+
+bool appendHeader(SlistPtr& list, const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) {
+        return false;
+    }
+    // curl_slist_append returns the head, which only changes for the first entry.
+    static_cast<void>(list.release());
+    list.reset(grown);
+    return true;
+}
+
+std::string curlErrorText(CURLcode code, const char* errorBuffer) {
+    std::string text = errorBuffer != nullptr ? errorBuffer : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+        // A redirect to a scheme we do not speak: word it like the refusal
+        // of such a URL given directly ("Protocol "file" not supported ...").
+        const auto open = text.find('"');
+        const auto close = open == std::string::npos ? open : text.find('"', open + 1);
+        if (close != std::string::npos) {
+            return "unsupported protocol scheme " + text.substr(open, close - open + 1);
+        }
+    }
+    if (text.empty()) {
+        text = curl_easy_strerror(code);
+    }
+    return text;
+}
+
+}  // namespace virelant::services

@@ -1,0 +1,197 @@
+#include "host/services/download.h"
+
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include <sys/stat.h>
+
+#include "host/services/curl_handles.h"
+#include "host/services/curl_transfer.h"
+#include "host/services/file_names.h"
+#include "host/services/http_url.h"
+#include "host/services/response_headers.h"
+#include "host/services/temp_file.h"
+#include "host/services/text.h"
+
+namespace virelant::services {
+namespace {
+
+using webshell::Error;
+using webshell::quote;
+
+// Fewer, larger writes: a download is one long sequential stream.
+constexpr long kBufferSize = 256L * 1024L;
+
+Error wrapped(const std::string& prefix, const Error& cause) {
+    return Error::wrap(prefix + cause.message(), cause);
+}
+
+// What libcurl's callbacks share with the loop: the answer's headers and,
+// once a successful answer starts its body, the temporary file.
+struct Sink {
+    explicit Sink(std::string dir) : folder(std::move(dir)) {}
+
+    std::string folder;
+    ResponseHeaders headers{true};
+    std::optional<TempFile> file;
+    std::optional<Error> error;  // why the callback stopped the transfer
+    std::int64_t bytes = 0;
+
+    [[nodiscard]] bool successStatus() const { return headers.status() >= 200 && headers.status() <= 299; }
+
+    // Starts the body once a 2xx answer is in; anything else stops the
+    // transfer before a byte is written.
+    bool open() {
+        if (file) {
+            return true;
+        }
+        if (!successStatus()) {
+            return false;
+        }
+        auto created = TempFile::create(folder);
+        if (!created) {
+            error = wrapped("download: cannot write in " + quote(folder) + ": ", created.error());
+            return false;
+        }
+        file.emplace(std::move(created).value());
+        return true;
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) noexcept {
+        auto& sink = *static_cast<Sink*>(self);
+        const std::size_t n = size * count;
+        try {
+            if (!sink.open()) {
+                return 0;
+            }
+            if (!sink.file->write(data, n)) {
+                sink.error = wrapped("download: ", Error(sink.file->error()));
+                return 0;
+            }
+        } catch (...) {
+            return 0;
+        }
+        sink.bytes += static_cast<std::int64_t>(n);
+        return n;
+    }
+};
+
+}  // namespace
+
+webshell::Result<dtos::DownloadFileResult> DownloadFile(const webshell::Context& appCtx,
+                                                        const std::string& url, const std::string& directory,
+                                                        const std::string& fileName,
+                                                        std::chrono::nanoseconds timeLimit) {
+    if (trimSpace(url).empty()) {
+        return Error("download: url is required");
+    }
+
+    const std::string folder = cleanPath(trimSpace(directory));
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        const int err = errno;
+        return wrapped("download: directory " + quote(folder) + " is not accessible: ",
+                       Error("stat " + folder + ": " + errnoText(err)));
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return Error("download: " + quote(folder) + " is not a directory");
+    }
+
+    const std::string name = sanitizeFileName(fileName);
+    std::string target = uniquePath(folder, name);
+
+    const webshell::Context ctx = appCtx.withTimeout(timeLimit);
+    const webshell::CancelOnExit endTimer{ctx};
+
+    if (auto problem = checkHttpUrl(url)) {
+        if (problem->unparsable) {
+            return problem->error;
+        }
+        return wrapped("download: request failed: ", problem->error);
+    }
+
+    std::array<char, CURL_ERROR_SIZE> errorBuffer{};
+    EasyPtr easy = newEasy(errorBuffer.data());
+    if (!easy) {
+        return Error("download: request failed: out of memory");
+    }
+    Sink sink(folder);
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    // A name lookup under way must not hold up a cancellation: let libcurl
+    // leave the resolver thread to finish on its own instead of waiting for it.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ResponseHeaders::onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &sink.headers);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Sink::onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    {
+        MultiTransfer transfer(h);
+        const auto wakeOnCancel = ctx.onCancel(transfer.waker());
+        for (;;) {
+            if (!transfer.perform()) {
+                finished = true;
+                break;
+            }
+            if (ctx.cancelled()) {
+                break;
+            }
+            transfer.wait(std::chrono::seconds(1));
+        }
+        result = transfer.result();
+    }
+
+    // The answer's status is judged as soon as it is known, whatever happened
+    // to the body afterwards.
+    if (sink.headers.complete() && !sink.successStatus()) {
+        return Error("download: unexpected status " + std::to_string(sink.headers.status()));
+    }
+    const bool bodyStarted = sink.headers.complete();
+    if (!finished) {
+        // Only the end of the context stops the loop early; a body that was
+        // read in full stays good even if the limit passes right after.
+        const Error why = ctx.err().value_or(webshell::kCanceled);
+        return wrapped(bodyStarted ? "download: " : "download: request failed: ", why);
+    }
+    if (sink.error) {
+        return *sink.error;
+    }
+    if (result != CURLE_OK) {
+        const Error cause(curlErrorText(result, errorBuffer.data()));
+        return wrapped(bodyStarted ? "download: " : "download: request failed: ", cause);
+    }
+    if (!bodyStarted) {
+        return Error("download: request failed: no response");
+    }
+    if (!sink.open()) {  // an empty body: the file is made now
+        return sink.error.value_or(Error("download: request failed: no response"));
+    }
+    if (!sink.file->close()) {
+        return wrapped("download: ", Error(sink.file->error()));
+    }
+
+    // Never replace a file: when the chosen name was taken after it was
+    // chosen, take the next free one. The bound only guards against a folder
+    // that keeps filling up under us.
+    constexpr int kPlacementAttempts = 1000;
+    int err = EEXIST;
+    for (int i = 0; i < kPlacementAttempts && err == EEXIST; ++i) {
+        if (i > 0) {
+            target = uniquePath(folder, name);
+        }
+        err = sink.file->placeAs(target);
+    }
+    if (err != 0) {
+        return wrapped("download: cannot save " + quote(target) + ": ",
+                       Error("rename " + sink.file->path() + " " + target + ": " + errnoText(err)));
+    }
+    return dtos::DownloadFileResult{target, sink.bytes};
+}
+
+}  // namespace virelant::services

@@ -1,0 +1,25 @@
+#include "host/flags.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Flags, ParsesTheProgramsFlags) {
+    std::string error;
+    const auto flags = virelant::parseFlags({"--automation", "--inspector"}, error);
+    ASSERT_TRUE(flags.has_value());
+    EXPECT_TRUE(flags->automation);
+    EXPECT_TRUE(flags->inspector);
+    EXPECT_FALSE(virelant::parseFlags({}, error)->automation);
+
+    // The folder seam exists only for automation.
+    EXPECT_EQ(virelant::parseFlags({"--automation", "--assets-dir=/tmp/dist"}, error)->assetsDir,
+              "/tmp/dist");
+    EXPECT_FALSE(virelant::parseFlags({"--assets-dir=/tmp/dist"}, error).has_value());
+    EXPECT_EQ(error, "--assets-dir needs --automation");
+
+    EXPECT_FALSE(virelant::parseFlags({"--bogus"}, error).has_value());
+    EXPECT_EQ(error, "unknown argument --bogus");
+}
+
+}  // namespace
