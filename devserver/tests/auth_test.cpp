@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devserver/crypto.h"
-#include "devserver/time_text.h"
+#include "devserver/common/crypto.h"
+#include "devserver/common/time_text.h"
 #include "test_server.h"
 
 namespace devserver::testing {
