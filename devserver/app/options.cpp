@@ -21,9 +21,12 @@ std::string usage_text() {
   --refresh-lifetime SECONDS  refresh-token lifetime (default 2592000)
   --keepalive-interval SECONDS  event-stream comment interval, fractions allowed (default 15)
   --password-iterations N   PBKDF2 iterations for new password hashes (default 100000)
-  --threads N               request threads, open event streams included (default 64)
+  --threads N               request threads, open event streams included (default 64);
+                            a quarter (at least 2) is kept for requests other than streams
+  --streams-per-user N      open event streams per user; a new one closes the oldest (default 8)
+  --public-url URL          start of presigned URLs (default http://HOST:PORT as listening)
   --job-delay-ms N          pause between two states of a background job (default 800)
-  --test-controls           enable the /__control endpoints used by tests
+  --test-controls           enable the /__control endpoints used by tests (loopback --host only)
   --quiet                   log warnings only
   --help                    show this text
 )";
@@ -58,6 +61,10 @@ bool parse_seconds(std::string_view text, std::chrono::milliseconds& out) {
 }
 
 }  // namespace
+
+bool is_loopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
+}
 
 Result<Options> parse_options(int argc, const char* const* argv) {
     Options options;
@@ -142,6 +149,20 @@ Result<Options> parse_options(int argc, const char* const* argv) {
                 return missing();
             if (!parse_int(v, options.threads) || options.threads < 4 || options.threads > 1024)
                 return invalid(v);
+        } else if (flag == "--streams-per-user") {
+            if (!value(v))
+                return missing();
+            if (!parse_int(v, options.streams_per_user) || options.streams_per_user < 1 ||
+                options.streams_per_user > 1000)
+                return invalid(v);
+        } else if (flag == "--public-url") {
+            if (!value(v))
+                return missing();
+            if (!(v.starts_with("http://") || v.starts_with("https://")) || v.find_first_of("?# ") != v.npos)
+                return invalid(v);
+            while (v.ends_with('/'))
+                v.remove_suffix(1);
+            options.public_url = std::string(v);
         } else if (flag == "--job-delay-ms") {
             if (!value(v))
                 return missing();
@@ -155,6 +176,10 @@ Result<Options> parse_options(int argc, const char* const* argv) {
     }
     if (options.in_memory && options.data_dir) {
         return Failure{"--memory and --data exclude each other"};
+    }
+    // The controls take no token: reachable from the network, anyone could mint one.
+    if (options.test_controls && !is_loopback(options.host)) {
+        return Failure{"--test-controls needs a loopback --host (127.0.0.1, ::1 or localhost)"};
     }
     return options;
 }

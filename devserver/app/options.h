@@ -25,9 +25,15 @@ struct Options {
     std::chrono::milliseconds keepalive_interval{15000};
     int password_iterations = 100000;
     int threads = 64;
+    int streams_per_user = 8;  // a new stream beyond this closes the user's oldest
+    // What presigned URLs start with ("http://host:port"); none: the listening address.
+    std::optional<std::string> public_url;
     std::chrono::milliseconds job_delay{800};  // between two states of a background job
     bool quiet = false;                        // warnings only on standard error
 };
+
+// True for addresses only this machine reaches: 127.0.0.0/8, ::1 and "localhost".
+bool is_loopback(const std::string& host);
 
 // Parses argv; `--help` comes back as a failure whose message is the usage text.
 Result<Options> parse_options(int argc, const char* const* argv);

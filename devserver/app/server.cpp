@@ -1,5 +1,6 @@
 #include "devserver/app/server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -41,6 +42,9 @@ Status StandIn::open() {
     s.options = options_;
     s.cors = CorsPolicy(options_.extra_origins);
     s.auth_controls.token_lifetime_s.store(options_.token_lifetime_s);
+    const auto threads = static_cast<std::size_t>(options_.threads);
+    s.hub.set_limits(static_cast<std::size_t>(options_.streams_per_user),
+                     threads - std::max<std::size_t>(2, threads / 4));
 
     std::string db_path = ":memory:";
     std::string data_dir;
@@ -136,6 +140,9 @@ Result<int> StandIn::bind() {
         return Failure{"cannot listen on " + options_.host + ":" + std::to_string(options_.port)};
     }
     port_ = port;
+    const bool v6 = options_.host.find(':') != std::string::npos;
+    services_->public_url = options_.public_url.value_or(
+        "http://" + (v6 ? "[" + options_.host + "]" : options_.host) + ":" + std::to_string(port));
     return port;
 }
 

@@ -24,6 +24,7 @@ namespace devserver {
 // What the areas' routes share. Built once by StandIn; outlives every request.
 struct Services {
     Options options;
+    std::string public_url;  // what presigned URLs start with; set once the port is bound
     std::unique_ptr<Store> store;
     std::unique_ptr<Accounts> accounts;
     std::unique_ptr<Sessions> sessions;

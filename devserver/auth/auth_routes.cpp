@@ -94,7 +94,7 @@ std::variant<std::string, ApiError> read_role(const nlohmann::json& body) {
     }
     auto role = normalize_role(*text);
     if (!role) {
-        return ApiError::unprocessable("Rol no válido: " + *text, "role");
+        return ApiError::unprocessable("Rol no válido: los roles son ADMIN, USER y VIEWER", "role");
     }
     return *role;
 }
@@ -108,10 +108,10 @@ std::variant<std::vector<std::string>, ApiError> read_permissions(const nlohmann
         return ApiError::unprocessable("Los permisos deben ser una lista", "permissions");
     }
     for (const auto& item : body["permissions"]) {
+        // Only a known name is repeated back; anything else the caller sent is not.
         if (!item.is_string() || !is_known_permission(item.get<std::string>())) {
             return ApiError::unprocessable(
-                "Permiso no válido: " + (item.is_string() ? item.get<std::string>() : item.dump()),
-                "permissions");
+                "Permiso no válido: los permisos son CREATE, READ, UPDATE, DELETE y MANAGE", "permissions");
         }
         const auto permission = item.get<std::string>();
         if (std::find(permissions.begin(), permissions.end(), permission) == permissions.end()) {
@@ -147,13 +147,14 @@ nlohmann::json panel_user(const UserRecord& user) {
             {"permissions", user.permissions}};
 }
 
+// Every member of a tenant sees its users; managing them is for its administrators.
 Reply list_users(Services& services, RequestContext& ctx) {
     const auto tenant_id = ctx.query("tenantId");
     if (!tenant_id || tenant_id->empty()) {
         return Reply::error(ApiError::bad_request("Falta el tenantId", "tenantId"));
     }
-    if (auto error = require_admin_of(ctx.auth(), *tenant_id)) {
-        return Reply::error(*error);
+    if (ctx.auth().tenant_id != *tenant_id) {
+        return Reply::error(ApiError::forbidden("No tienes permisos sobre ese tenant"));
     }
     nlohmann::json users = nlohmann::json::array();
     for (const auto& user : services.accounts->list_tenant(*tenant_id)) {

@@ -84,10 +84,13 @@ Reply open_stream(Services& services, RequestContext& ctx) {
         return Reply::error(*error);
     }
     const auto& user = std::get<AuthUser>(who);
-    auto subscription = services.hub.subscribe(user.id, user.tenant_id);
-    if (!subscription) {
-        return Reply::error(ApiError::with_status(503, "El servidor se está cerrando"));
+    auto subscribed = services.hub.subscribe(user.id, user.tenant_id);
+    if (const auto* refusal = std::get_if<SseHub::Refusal>(&subscribed)) {
+        return Reply::error(ApiError::with_status(503, *refusal == SseHub::Refusal::Full
+                                                           ? "Hay demasiadas conexiones de eventos abiertas"
+                                                           : "El servidor se está cerrando"));
     }
+    auto subscription = std::move(std::get<std::unique_ptr<SseHub::Subscription>>(subscribed));
     auto writer = std::make_shared<StreamWriter>(
         services.hub, std::move(subscription),
         find_connection_socket(ctx.req.local_port, ctx.req.remote_port), services.options.keepalive_interval);

@@ -76,12 +76,35 @@ SseHub::Subscription::~Subscription() {
     hub_.remove(channel_.get());
 }
 
-std::unique_ptr<SseHub::Subscription> SseHub::subscribe(const std::string& user_id,
-                                                        const std::string& tenant_id) {
+void SseHub::set_limits(std::size_t per_user, std::size_t total) {
+    std::lock_guard lock(mutex_);
+    per_user_limit_ = per_user;
+    total_limit_ = total;
+}
+
+std::variant<std::unique_ptr<SseHub::Subscription>, SseHub::Refusal> SseHub::subscribe(
+    const std::string& user_id, const std::string& tenant_id) {
     auto channel = std::make_shared<SseChannel>(user_id, tenant_id);
     std::lock_guard lock(mutex_);
     if (shut_down_) {
-        return nullptr;
+        return Refusal::ShuttingDown;
+    }
+    // Oldest first: channels_ keeps the order streams opened in.
+    std::size_t own = 0;
+    for (const auto& c : channels_) {
+        own += c->user_id() == user_id ? 1U : 0U;
+    }
+    for (auto it = channels_.begin(); own >= per_user_limit_ && it != channels_.end();) {
+        if ((*it)->user_id() == user_id) {
+            (*it)->close(false);
+            it = channels_.erase(it);
+            --own;
+        } else {
+            ++it;
+        }
+    }
+    if (channels_.size() >= total_limit_) {
+        return Refusal::Full;
     }
     channels_.push_back(channel);
     return std::make_unique<Subscription>(*this, std::move(channel));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace devserver {
@@ -71,8 +72,18 @@ public:
         std::shared_ptr<SseChannel> channel_;
     };
 
-    // None once the hub is shut down.
-    std::unique_ptr<Subscription> subscribe(const std::string& user_id, const std::string& tenant_id);
+    // Every open stream holds a request thread. A user's new stream beyond
+    // `per_user` closes that user's oldest (a reload, a second window); beyond `total`
+    // streams in all, new ones are refused, so the rest of the request threads stay
+    // for ordinary requests.
+    void set_limits(std::size_t per_user, std::size_t total);
+
+    enum class Refusal {
+        ShuttingDown,
+        Full,
+    };
+    std::variant<std::unique_ptr<Subscription>, Refusal> subscribe(const std::string& user_id,
+                                                                   const std::string& tenant_id);
 
     std::size_t publish_to_user(const std::string& user_id, const std::string& event,
                                 const std::string& data);
@@ -107,6 +118,8 @@ private:
     std::atomic<bool> silent_{false};
     std::atomic<std::int64_t> silenced_keepalives_{0};
     bool shut_down_ = false;
+    std::size_t per_user_limit_ = 8;
+    std::size_t total_limit_ = 48;
 };
 
 }  // namespace devserver

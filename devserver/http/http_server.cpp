@@ -1,8 +1,10 @@
 #include "devserver/http/http_server.h"
 
 #include <chrono>
+#include <limits>
 
 #include "devserver/common/log.h"
+#include "devserver/http/peer_socket.h"
 
 namespace devserver {
 
@@ -18,9 +20,6 @@ void configure_http(httplib::Server& http, const Router& router, const CorsPolic
                     std::size_t threads) {
     // Every connection holds a pool thread for its life, an open event stream included.
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // Workbooks are capped at tens of megabytes by the tenant limits; anything far
-    // beyond is refused before it is held in memory.
-    http.set_payload_max_length(256ULL * 1024 * 1024);
     // Event frames are small writes that must leave at once, not wait for an ACK.
     http.set_tcp_nodelay(true);
     http.set_pre_routing_handler([&cors](const httplib::Request& req, httplib::Response& res) {
@@ -28,15 +27,27 @@ void configure_http(httplib::Server& http, const Router& router, const CorsPolic
         return cors.handle(req, res) ? httplib::Server::HandlerResponse::Handled
                                      : httplib::Server::HandlerResponse::Unhandled;
     });
-    const auto dispatch = [&router](const httplib::Request& req, httplib::Response& res) {
+    // Methods with a body hand its reader to the router, which reads it only once the
+    // route, the token and the size allow (httplib's own reading has no limit on
+    // chunked bodies and waits for the end of a body without a length).
+    http.set_payload_max_length(std::numeric_limits<std::size_t>::max());
+    const auto without_body = [&router](const httplib::Request& req, httplib::Response& res) {
         router.dispatch(req, res);
     };
-    http.Get(".*", dispatch);
-    http.Post(".*", dispatch);
-    http.Put(".*", dispatch);
-    http.Patch(".*", dispatch);
-    http.Delete(".*", dispatch);
-    http.Options(".*", dispatch);
+    const auto with_body = [&router](const httplib::Request& req, httplib::Response& res,
+                                     const httplib::ContentReader& reader) {
+        if (!router.dispatch(req, res, &reader)) {
+            // The rest of the body is still on the connection: answer, then end it.
+            res.set_header("Connection", "close");
+            stop_reading(req.local_port, req.remote_port);
+        }
+    };
+    http.Get(".*", without_body);
+    http.Options(".*", without_body);
+    http.Post(".*", with_body);
+    http.Put(".*", with_body);
+    http.Patch(".*", with_body);
+    http.Delete(".*", with_body);
     // httplib's own refusals (bad request line, oversized header) get the usual body.
     http.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {

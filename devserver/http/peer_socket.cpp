@@ -80,6 +80,12 @@ std::optional<int> find_connection_socket(int local_port, int remote_port) {
     return found;
 }
 
+void stop_reading(int local_port, int remote_port) {
+    if (const auto fd = find_connection_socket(local_port, remote_port)) {
+        shutdown(*fd, SHUT_RD);
+    }
+}
+
 void shut_down_connections(int local_port) {
     for_each_connection([&](int fd, int local, int) {
         if (local == local_port) {

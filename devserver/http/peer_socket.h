@@ -10,6 +10,10 @@ namespace devserver {
 // its two ports lets the stream notice a closed client at once.
 std::optional<int> find_connection_socket(int local_port, int remote_port);
 
+// Stops reading the connection between the two ports: httplib then ends it after the
+// answer instead of reading what the client still sends as the next request.
+void stop_reading(int local_port, int remote_port);
+
 // True when the other side has closed (or reset) the connection.
 bool peer_closed(int fd);
 

@@ -71,7 +71,88 @@ void write_reply(httplib::Response& res, const Reply& reply) {
     }
 }
 
-void Router::dispatch(const httplib::Request& req, httplib::Response& res) const {
+bool BodySource::has_transfer_coding() const {
+    return req_.has_header("Transfer-Encoding");
+}
+
+bool BodySource::announces_body() const {
+    // Any transfer coding is read until it ends (httplib reads a chunked body by its
+    // chunks, another one until the connection closes); without one, the length says.
+    return reader_ != nullptr &&
+           (has_transfer_coding() || req_.get_header_value<std::uint64_t>("Content-Length") > 0);
+}
+
+bool BodySource::pass(std::size_t keep, std::string* body, bool& exceeded) {
+    std::size_t seen = 0;
+    const bool complete = (*reader_)([&](const char* data, std::size_t size) {
+        seen += size;
+        if (seen > keep) {
+            exceeded = true;
+            return seen - keep <= kDiscardLimit;
+        }
+        if (body != nullptr) {
+            body->append(data, size);
+        }
+        return true;
+    });
+    consumed_ = complete;
+    broken_ = !complete;
+    return complete;
+}
+
+bool BodySource::finish() {
+    if (consumed_ || !announces_body()) {
+        return true;
+    }
+    if (broken_ ||
+        (!has_transfer_coding() && req_.get_header_value<std::uint64_t>("Content-Length") > kDiscardLimit)) {
+        return false;
+    }
+    bool exceeded = false;
+    return pass(0, nullptr, exceeded);
+}
+
+std::variant<std::string, ApiError> BodySource::read(std::size_t limit) {
+    const auto too_large = [limit] {
+        return ApiError::with_status(
+            413, "El cuerpo de la petición supera el máximo de " + std::to_string(limit) + " bytes");
+    };
+    if (consumed_ || !announces_body()) {
+        return std::string();
+    }
+    // A declared length far past the limit is not worth reading at all.
+    if (!has_transfer_coding() &&
+        req_.get_header_value<std::uint64_t>("Content-Length") > std::uint64_t{limit} + kDiscardLimit) {
+        broken_ = true;
+        return too_large();
+    }
+    std::string body;
+    bool exceeded = false;
+    const bool complete = pass(limit, &body, exceeded);
+    if (exceeded) {
+        return too_large();
+    }
+    if (!complete) {
+        return ApiError::bad_request("El cuerpo de la petición llegó incompleto");
+    }
+    return body;
+}
+
+bool Router::dispatch(const httplib::Request& req, httplib::Response& res,
+                      const httplib::ContentReader* reader) const {
+    BodySource source(req, reader);
+    // A refusal that did not read the body drops what is left of it (the reader
+    // reports its own failures as 400 in the response, hence the status kept aside).
+    const auto finish_body = [&] {
+        const int status = res.status;
+        const bool finished = source.finish();
+        res.status = status;
+        return finished;
+    };
+    const auto answer = [&](const Reply& reply) {
+        write_reply(res, reply);
+        return finish_body();
+    };
     const auto parts = split_path(req.path);
     const std::string method = req.method == "HEAD" ? "GET" : req.method;
 
@@ -90,35 +171,40 @@ void Router::dispatch(const httplib::Request& req, httplib::Response& res) const
             break;
         }
     }
+    // Refusals come before the body is read: an unknown path, a missing token or a
+    // body too large is never held, only read past and dropped (see BodySource).
     if (found == nullptr) {
-        if (path_known) {
-            write_reply(res, Reply::error(ApiError::with_status(405, "Método no permitido para esta ruta")));
-        } else {
-            write_reply(res, Reply::error(ApiError::not_found("Recurso no encontrado")));
-        }
-        return;
+        return answer(Reply::error(path_known
+                                       ? ApiError::with_status(405, "Método no permitido para esta ruta")
+                                       : ApiError::not_found("Recurso no encontrado")));
+    }
+    if (req.get_header_value("Content-Type").starts_with("multipart/")) {
+        return answer(Reply::error(ApiError::with_status(415, "Tipo de contenido no admitido")));
     }
 
-    RequestContext ctx{req, res, std::move(params), std::nullopt, nullptr};
-    if (!req.body.empty() && found->body == BodyFormat::Json) {
-        ctx.body = nlohmann::json::parse(req.body, nullptr, false);
-        if (ctx.body.is_discarded()) {
-            write_reply(res,
-                        Reply::error(ApiError::bad_request("El cuerpo de la petición no es JSON válido")));
-            return;
-        }
-    }
+    RequestContext ctx{req, res, std::move(params), std::nullopt, nullptr, &source};
     if (found->access == Access::User) {
         if (!authenticate_) {
-            write_reply(res, Reply::error(ApiError::unauthorized("Token de acceso inválido")));
-            return;
+            return answer(Reply::error(ApiError::unauthorized("Token de acceso inválido")));
         }
         auto outcome = authenticate_(req);
         if (auto* error = std::get_if<ApiError>(&outcome)) {
-            write_reply(res, Reply::error(*error));
-            return;
+            return answer(Reply::error(*error));
         }
         ctx.user = std::move(std::get<AuthUser>(outcome));
+    }
+    if (found->body == BodyFormat::Json) {
+        auto text = source.read(kJsonBodyLimit);
+        if (auto* error = std::get_if<ApiError>(&text)) {
+            return answer(Reply::error(*error));
+        }
+        if (const auto& raw = std::get<std::string>(text); !raw.empty()) {
+            auto parsed = parse_json_body(raw);
+            if (auto* error = std::get_if<ApiError>(&parsed)) {
+                return answer(Reply::error(*error));
+            }
+            ctx.body = std::move(std::get<nlohmann::json>(parsed));
+        }
     }
 
     // Handlers report failures as replies; anything thrown is a bug, answered as a 500
@@ -132,6 +218,39 @@ void Router::dispatch(const httplib::Request& req, httplib::Response& res) const
         log().error("handler of {} {} failed: {}", req.method, req.path, e.what());
         write_reply(res, Reply::error(ApiError::internal("Error interno del servidor")));
     }
+    return finish_body();
+}
+
+std::variant<nlohmann::json, ApiError> parse_json_body(std::string_view text, int max_depth) {
+    // Counted on the text, before nlohmann builds anything: brackets inside strings do
+    // not nest, and an escaped quote does not end a string.
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) {
+                return ApiError::bad_request("El cuerpo de la petición anida demasiados niveles");
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        return ApiError::bad_request("El cuerpo de la petición no es JSON válido");
+    }
+    return parsed;
 }
 
 std::variant<std::string, ApiError> required_string(const nlohmann::json& body, const char* field,
@@ -158,6 +277,16 @@ std::optional<std::int64_t> optional_integer(const nlohmann::json& body, const c
         return body[field].get<std::int64_t>();
     }
     return std::nullopt;
+}
+
+std::variant<std::optional<bool>, ApiError> optional_boolean(const nlohmann::json& body, const char* field) {
+    if (!body.is_object() || !body.contains(field)) {
+        return std::optional<bool>();
+    }
+    if (!body[field].is_boolean()) {
+        return ApiError::unprocessable(std::string(field) + " debe ser true o false", field);
+    }
+    return std::optional<bool>(body[field].get<bool>());
 }
 
 }  // namespace devserver

@@ -153,7 +153,8 @@ std::variant<Ingestion::Presigned, ApiError> Ingestion::presign(const AuthUser& 
 std::optional<ApiError> Ingestion::receive_object(const std::string& key,
                                                   const std::optional<std::string>& expires,
                                                   const std::optional<std::string>& signature,
-                                                  const std::string& content_type, const std::string& body) {
+                                                  const std::string& content_type,
+                                                  const BodyReader& read_body) {
     if (const auto problem = objects_.verify_put(key, expires, signature, content_type, now_ms() / 1000)) {
         switch (*problem) {
             case SignatureProblem::Missing:
@@ -173,6 +174,19 @@ std::optional<ApiError> Ingestion::receive_object(const std::string& key,
     if (upload->received_ms) {
         return ApiError::conflict("El archivo ya se recibió");
     }
+    // Read while it streams in: a body over the tenant's limit is refused once the
+    // limit is passed, never held whole (without a limit, a ceiling still applies).
+    constexpr std::int64_t kCeiling = 512LL * 1024 * 1024;
+    const auto max_bytes = limits_of(store_, upload->tenant_id).max_file_bytes;
+    const auto limit = max_bytes > 0 ? std::min(max_bytes, kCeiling) : kCeiling;
+    auto read = read_body(static_cast<std::size_t>(limit));
+    if (auto* error = std::get_if<ApiError>(&read)) {
+        if (error->status == 413) {
+            error->message = "El archivo supera el máximo por carga de " + size_text(limit) + ".";
+        }
+        return *error;
+    }
+    const auto& body = std::get<std::string>(read);
     if (auto stored = objects_.put(key, body); !stored) {
         log().error("{}", stored.error());
         return ApiError::internal("No se pudo guardar el archivo");

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -65,13 +67,17 @@ public:
         std::string url;
         std::int64_t expires_ms = 0;
     };
-    // `base_url` is the address the client reached us at ("http://host:port").
+    // `base_url` is the stand-in's public address ("http://host:port"), never one a
+    // request named: a Host header is the client's to choose.
     std::variant<Presigned, ApiError> presign(const AuthUser& user, const std::string& name,
                                               std::int64_t size, const std::string& base_url);
-    // A PUT into the object store: verified, stored, and its job started.
+    // Reads a request body of at most the given number of bytes (413 beyond).
+    using BodyReader = std::function<std::variant<std::string, ApiError>(std::size_t)>;
+    // A PUT into the object store: verified, read up to the tenant's size limit,
+    // stored, and its job started.
     std::optional<ApiError> receive_object(const std::string& key, const std::optional<std::string>& expires,
                                            const std::optional<std::string>& signature,
-                                           const std::string& content_type, const std::string& body);
+                                           const std::string& content_type, const BodyReader& read_body);
 
     std::variant<nlohmann::json, ApiError> upload_status(const AuthUser& user, const std::string& upload_id);
 

@@ -80,7 +80,11 @@ std::variant<nlohmann::json, ApiError> Ingestion::decide_review(const AuthUser& 
         return ApiError::conflict("Esta revisión venció");
     }
 
-    if (body.is_object() && body.value("dismiss", false) == true) {
+    const auto dismiss = optional_boolean(body, "dismiss");
+    if (const auto* error = std::get_if<ApiError>(&dismiss)) {
+        return *error;
+    }
+    if (std::get<std::optional<bool>>(dismiss).value_or(false)) {
         if (!records_.claim_decision(job->id, {{"dismiss", true}})) {
             return ApiError::conflict("Esta revisión ya se decidió");
         }
@@ -90,8 +94,11 @@ std::variant<nlohmann::json, ApiError> Ingestion::decide_review(const AuthUser& 
         return nlohmann::json{{"jobId", job->id}, {"decision", "dismiss"}};
     }
 
-    if (!body.is_object() || !body.contains("accept") || !body["accept"].is_array()) {
+    if (!body.is_object() || !body.contains("accept")) {
         return ApiError::unprocessable("La decisión debe traer accept o dismiss", "accept");
+    }
+    if (!body["accept"].is_array()) {
+        return ApiError::unprocessable("accept debe ser una lista de correcciones", "accept");
     }
     const auto& accept = body["accept"];
     if (accept.empty()) {
@@ -107,8 +114,7 @@ std::variant<nlohmann::json, ApiError> Ingestion::decide_review(const AuthUser& 
                                           [&](const nlohmann::json& o) { return o.value("id", "") == id; })
                            : options.end();
         if (option == options.end()) {
-            return ApiError::unprocessable(
-                "Corrección desconocida: " + (id.is_string() ? id.get<std::string>() : id.dump()), "accept");
+            return ApiError::unprocessable("Corrección desconocida", "accept");
         }
         // Two ways of filling one field contradict each other.
         const std::string target = option->value("entity", "") + " · " + option->value("targetField", "");
@@ -166,8 +172,16 @@ std::variant<nlohmann::json, ApiError> Ingestion::decide_link(const AuthUser& us
     if (suggestion->status != "pending") {
         return ApiError::conflict("Este vínculo ya se decidió");
     }
-    const bool accept = body.is_object() && body.value("accept", false) == true;
-    const bool dismiss = body.is_object() && body.value("dismiss", false) == true;
+    const auto accepted = optional_boolean(body, "accept");
+    if (const auto* error = std::get_if<ApiError>(&accepted)) {
+        return *error;
+    }
+    const auto dismissed = optional_boolean(body, "dismiss");
+    if (const auto* error = std::get_if<ApiError>(&dismissed)) {
+        return *error;
+    }
+    const bool accept = std::get<std::optional<bool>>(accepted).value_or(false);
+    const bool dismiss = std::get<std::optional<bool>>(dismissed).value_or(false);
     if (accept == dismiss) {
         return ApiError::unprocessable("La decisión debe traer accept o dismiss", "accept");
     }

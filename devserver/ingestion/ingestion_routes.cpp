@@ -18,32 +18,6 @@ Reply reply_of(std::variant<nlohmann::json, ApiError> outcome) {
     return Reply::json(std::move(std::get<nlohmann::json>(outcome)));
 }
 
-bool plain_host(const std::string& host) {
-    if (host.empty() || host.size() > 255) {
-        return false;
-    }
-    for (const char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The object store lives on this server: the upload URL points where the client
-// reached us (its Host header), so it works through whatever name it used.
-std::string base_url(const Services& services, const RequestContext& ctx) {
-    const std::string host = ctx.req.get_header_value("Host");
-    if (plain_host(host)) {
-        return "http://" + host;
-    }
-    const auto& address = services.options.host;
-    const bool v6 = address.find(':') != std::string::npos;
-    return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(ctx.req.local_port);
-}
-
 Reply presigned(Services& services, RequestContext& ctx) {
     const auto name = ctx.query("name");
     if (!name || name->empty() || name->size() > 255) {
@@ -55,7 +29,7 @@ Reply presigned(Services& services, RequestContext& ctx) {
     if (size_text.empty() || ec != std::errc{} || ptr != size_text.data() + size_text.size() || size < 0) {
         return Reply::error(ApiError::unprocessable("El tamaño del archivo no es válido", "size"));
     }
-    auto outcome = services.ingestion->presign(ctx.auth(), *name, size, base_url(services, ctx));
+    auto outcome = services.ingestion->presign(ctx.auth(), *name, size, services.public_url);
     if (auto* error = std::get_if<ApiError>(&outcome)) {
         return Reply::error(*error);
     }
@@ -72,9 +46,9 @@ Reply put_object(Services& services, RequestContext& ctx) {
         return Reply::error(ApiError::with_status(*forced, "Rechazado por el control de pruebas"));
     }
     const std::string content_type = ctx.req.get_header_value("Content-Type");
-    if (const auto error =
-            services.ingestion->receive_object(ctx.param("key"), ctx.query(kExpiresParam),
-                                               ctx.query(kSignatureParam), content_type, ctx.req.body)) {
+    if (const auto error = services.ingestion->receive_object(
+            ctx.param("key"), ctx.query(kExpiresParam), ctx.query(kSignatureParam), content_type,
+            [&ctx](std::size_t limit) { return ctx.read_body(limit); })) {
         return Reply::error(*error);
     }
     return Reply{200, std::nullopt, {}, false};

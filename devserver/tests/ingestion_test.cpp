@@ -152,11 +152,6 @@ TEST_F(Ingestion, UploadsMoveThroughTheirStatesWithLiveEventsAndFailWithCodedMes
          two_sheets,
          {"PENDING", "PROCESSING", "FAILED"},
          "[422] too_many_rows: El libro tiene 5 filas y el máximo es 4."},
-        {"too large",
-         {{"/ingestion/limits", {{"maxFileBytes", 1048576}}}},
-         std::string(1500000, 'x'),
-         {"PENDING", "PROCESSING", "FAILED"},
-         "[422] file_too_large: El archivo pesa 1.4 MB y el máximo por carga es 1 MB."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +192,7 @@ TEST_F(Ingestion, UploadsMoveThroughTheirStatesWithLiveEventsAndFailWithCodedMes
         EXPECT_EQ(item["type"], "ingestion");
         ++by_status[item["status"].get<std::string>()];
     }
-    EXPECT_EQ(by_status, (std::map<std::string, int>{{"COMPLETED", 3}, {"FAILED", 6}}));
+    EXPECT_EQ(by_status, (std::map<std::string, int>{{"COMPLETED", 3}, {"FAILED", 5}}));
 }
 
 TEST_F(Ingestion, TheObjectStoreTakesOnlyCorrectlySignedFreshPuts) {
@@ -474,42 +469,73 @@ TEST_F(Ingestion, UploadsReviewsAndSuggestionsStayInTheirTenantAndOnlyTheUploade
         std::string path;
         json body;
         int status;
+        std::string field;  // the field a 422 names
     } requests[] = {
-        {"other tenant, status", otra, "GET", "/docengine/uploads/" + upload + "/status", nullptr, 404},
-        {"other tenant, review", otra, "GET", "/docengine/ingestion-jobs/" + job + "/review", nullptr, 404},
+        {"other tenant, status", otra, "GET", "/docengine/uploads/" + upload + "/status", nullptr, 404, ""},
+        {"other tenant, review", otra, "GET", "/docengine/ingestion-jobs/" + job + "/review", nullptr, 404,
+         ""},
         {"other tenant, decide review",
          otra,
          "POST",
          "/docengine/ingestion-jobs/" + job + "/review",
          {{"dismiss", true}},
-         404},
+         404,
+         ""},
         {"other tenant, decide link",
          otra,
          "POST",
          "/docengine/link-suggestions/" + suggestion,
          {{"dismiss", true}},
-         404},
+         404,
+         ""},
         {"viewer, decide review",
          invitado,
          "POST",
          "/docengine/ingestion-jobs/" + job + "/review",
          {{"dismiss", true}},
-         403},
+         403,
+         ""},
         {"viewer, decide link",
          invitado,
          "POST",
          "/docengine/link-suggestions/" + suggestion,
          {{"dismiss", true}},
-         403},
-        {"viewer, upload", invitado, "GET", "/docengine/url/presigned?name=a.xlsx&size=10", nullptr, 403},
-        {"no token", "", "GET", "/docengine/ingestion-reviews", nullptr, 401},
-        {"bad presign", luis, "GET", "/docengine/url/presigned?name=a.xlsx&size=-1", nullptr, 422},
+         403,
+         ""},
+        {"viewer, upload", invitado, "GET", "/docengine/url/presigned?name=a.xlsx&size=10", nullptr, 403, ""},
+        {"no token", "", "GET", "/docengine/ingestion-reviews", nullptr, 401, ""},
+        {"bad presign", luis, "GET", "/docengine/url/presigned?name=a.xlsx&size=-1", nullptr, 422, "size"},
+        // Decisions are booleans; anything else is named, not guessed.
+        {"review, dismiss as text",
+         luis,
+         "POST",
+         "/docengine/ingestion-jobs/" + job + "/review",
+         {{"dismiss", "yes"}},
+         422,
+         "dismiss"},
+        {"link, accept as a number",
+         luis,
+         "POST",
+         "/docengine/link-suggestions/" + suggestion,
+         {{"accept", 1}},
+         422,
+         "accept"},
+        {"link, dismiss as null",
+         luis,
+         "POST",
+         "/docengine/link-suggestions/" + suggestion,
+         {{"dismiss", nullptr}},
+         422,
+         "dismiss"},
     };
     for (const auto& r : requests) {
         SCOPED_TRACE(r.name);
         const auto answer =
             r.method == "GET" ? client.get(r.token, r.path) : client.post(r.token, r.path, r.body);
         EXPECT_EQ(answer["httpStatus"], r.status);
+        if (!r.field.empty()) {
+            EXPECT_EQ(answer["field"], r.field);
+        }
     }
 
     // The same tenant sees them; the flag tells who may decide.
