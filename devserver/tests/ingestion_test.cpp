@@ -195,6 +195,46 @@ TEST_F(Ingestion, UploadsMoveThroughTheirStatesWithLiveEventsAndFailWithCodedMes
     EXPECT_EQ(by_status, (std::map<std::string, int>{{"COMPLETED", 3}, {"FAILED", 5}}));
 }
 
+// A workbook with exactly the allowed rows loads; one row more is refused. Each case
+// loads sheets of its own names, so no case adds to another's tables.
+TEST_F(Ingestion, RowLimitsAdmitExactlyTheLimit) {
+    const auto workbook = [](const std::string& prefix) {
+        return make_xlsx({{prefix + "A", {{"id", "n"}, {"a1", 1}, {"a2", 2}, {"a3", 3}}},
+                          {prefix + "B", {{"id", "n"}, {"b1", 1}, {"b2", 2}}}});
+    };
+    const struct {
+        const char* name;
+        json limits;
+        std::string message;  // empty: the workbook loads
+    } cases[] = {
+        {"rows per sheet at the limit", {{"maxRowsPerSheet", 3}}, ""},
+        {"rows per sheet one past the limit",
+         {{"maxRowsPerSheet", 2}},
+         "[422] too_many_rows: La hoja \"C1A\" tiene 3 filas y el máximo por hoja es 2."},
+        {"total rows at the limit", {{"maxTotalRows", 5}}, ""},
+        {"total rows one past the limit",
+         {{"maxTotalRows", 4}},
+         "[422] too_many_rows: El libro tiene 5 filas y el máximo es 4."},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = "C" + std::to_string(index++);
+        auto limits = c.limits;
+        limits["reset"] = true;
+        server.control("POST", "/ingestion/limits", limits);
+        const auto settled = client.upload(luis, prefix + ".xlsx", workbook(prefix));
+        if (c.message.empty()) {
+            EXPECT_EQ(settled["status"], "COMPLETED") << settled.dump();
+            EXPECT_EQ(rows_of(prefix + "A"), 3);
+        } else {
+            EXPECT_EQ(settled["status"], "FAILED");
+            EXPECT_EQ(settled["message"], c.message);
+            EXPECT_EQ(rows_of(prefix + "A"), json());
+        }
+    }
+}
+
 TEST_F(Ingestion, TheObjectStoreTakesOnlyCorrectlySignedFreshPuts) {
     const auto bytes = make_xlsx(kVentas);
     const auto presign = [&] { return client.presign(luis, "ventas.xlsx", bytes.size()); };
@@ -444,6 +484,15 @@ TEST_F(Ingestion, UploadsReviewsAndSuggestionsStayInTheirTenantAndOnlyTheUploade
     const auto otra = server.token_for("@otra");
     const auto ana = server.token_for("@ana");
     const auto invitado = server.token_for("@invitado");
+    // A user of the same tenant, allowed to upload, who did not upload these files.
+    const std::string tenant = server.control("POST", "/token", {{"userName", "@ana"}})["tenantId"];
+    ASSERT_EQ(client.post(ana, "/auth/superadmin/users",
+                          {{"tenantId", tenant},
+                           {"userName", "@marta"},
+                           {"role", "USER"},
+                           {"permissions", {"CREATE", "READ", "UPDATE"}}})["httpStatus"],
+              201);
+    const auto marta = server.token_for("@marta");
 
     const auto clientes = make_xlsx({{"Clientes", {{"id", "zona"}, {"C1", "Norte"}, {"C2", "Sur"}}}});
     ASSERT_EQ(client.upload(luis, "clientes.xlsx", clientes)["status"], "COMPLETED");
@@ -502,6 +551,20 @@ TEST_F(Ingestion, UploadsReviewsAndSuggestionsStayInTheirTenantAndOnlyTheUploade
          {{"dismiss", true}},
          403,
          ""},
+        {"same tenant, not the uploader, decide review",
+         marta,
+         "POST",
+         "/docengine/ingestion-jobs/" + job + "/review",
+         {{"dismiss", true}},
+         403,
+         ""},
+        {"same tenant, not the uploader, decide link",
+         marta,
+         "POST",
+         "/docengine/link-suggestions/" + suggestion,
+         {{"accept", true}},
+         403,
+         ""},
         {"viewer, upload", invitado, "GET", "/docengine/url/presigned?name=a.xlsx&size=10", nullptr, 403, ""},
         {"no token", "", "GET", "/docengine/ingestion-reviews", nullptr, 401, ""},
         {"bad presign", luis, "GET", "/docengine/url/presigned?name=a.xlsx&size=-1", nullptr, 422, "size"},
@@ -541,6 +604,8 @@ TEST_F(Ingestion, UploadsReviewsAndSuggestionsStayInTheirTenantAndOnlyTheUploade
     // The same tenant sees them; the flag tells who may decide.
     EXPECT_EQ(client.get(invitado, "/docengine/ingestion-reviews")["items"][0]["canDecide"], false);
     EXPECT_EQ(client.get(invitado, "/docengine/link-suggestions")["items"][0]["canDecide"], false);
+    EXPECT_EQ(client.get(marta, "/docengine/ingestion-reviews")["items"][0]["canDecide"], false);
+    EXPECT_EQ(client.get(marta, "/docengine/link-suggestions")["items"][0]["canDecide"], false);
     EXPECT_EQ(client.get(ana, "/docengine/ingestion-reviews")["items"][0]["canDecide"], true);
     EXPECT_EQ(client.get(ana, "/docengine/link-suggestions")["items"][0]["canDecide"], true);
     EXPECT_EQ(client.post(ana, "/docengine/link-suggestions/" + suggestion, {{"accept", true}})["linked"], 3);
