@@ -33,10 +33,12 @@ std::string usage_text() {
 }
 
 std::string default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    // Read once at start-up, before any other thread exists.
+    const char* xdg = std::getenv("XDG_DATA_HOME");  // NOLINT(concurrency-mt-unsafe)
+    if (xdg != nullptr && *xdg != '\0') {
         return std::string(xdg) + "/virelant-devserver";
     }
-    const char* home = std::getenv("HOME");
+    const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
     return std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/share/virelant-devserver";
 }
 
@@ -85,90 +87,120 @@ Result<Options> parse_options(int argc, const char* const* argv) {
         std::string_view v;
         if (flag == "--help" || flag == "-h") {
             return Failure{usage_text()};
-        } else if (flag == "--memory") {
+        }
+        if (flag == "--memory") {
             options.in_memory = true;
         } else if (flag == "--test-controls") {
             options.test_controls = true;
         } else if (flag == "--quiet") {
             options.quiet = true;
         } else if (flag == "--host") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
+            }
             options.host = v;
         } else if (flag == "--port") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (!parse_int(v, options.port) || options.port < 0 || options.port > 65535)
+            }
+            if (!parse_int(v, options.port) || options.port < 0 || options.port > 65535) {
                 return invalid(v);
+            }
         } else if (flag == "--data") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (v.empty())
+            }
+            if (v.empty()) {
                 return invalid(v);
+            }
             options.data_dir = std::string(v);
         } else if (flag == "--allow-origin") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (v.empty())
+            }
+            if (v.empty()) {
                 return invalid(v);
+            }
             options.extra_origins.emplace_back(v);
         } else if (flag == "--demo-password") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (v.empty())
+            }
+            if (v.empty()) {
                 return invalid(v);
+            }
             options.demo_password = v;
         } else if (flag == "--signing-key") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (v.size() < 16)
+            }
+            if (v.size() < 16) {
                 return Failure{"--signing-key needs at least 16 characters"};
+            }
             options.signing_key = std::string(v);
         } else if (flag == "--token-lifetime") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (!parse_int(v, options.token_lifetime_s) || options.token_lifetime_s <= 0)
+            }
+            if (!parse_int(v, options.token_lifetime_s) || options.token_lifetime_s <= 0) {
                 return invalid(v);
+            }
         } else if (flag == "--refresh-lifetime") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (!parse_int(v, options.refresh_lifetime_s) || options.refresh_lifetime_s <= 0)
+            }
+            if (!parse_int(v, options.refresh_lifetime_s) || options.refresh_lifetime_s <= 0) {
                 return invalid(v);
+            }
         } else if (flag == "--keepalive-interval") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (!parse_seconds(v, options.keepalive_interval))
+            }
+            if (!parse_seconds(v, options.keepalive_interval)) {
                 return invalid(v);
+            }
         } else if (flag == "--password-iterations") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (!parse_int(v, options.password_iterations) || options.password_iterations < 1)
+            }
+            if (!parse_int(v, options.password_iterations) || options.password_iterations < 1) {
                 return invalid(v);
+            }
         } else if (flag == "--threads") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (!parse_int(v, options.threads) || options.threads < 4 || options.threads > 1024)
+            }
+            if (!parse_int(v, options.threads) || options.threads < 4 || options.threads > 1024) {
                 return invalid(v);
+            }
         } else if (flag == "--streams-per-user") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
+            }
             if (!parse_int(v, options.streams_per_user) || options.streams_per_user < 1 ||
-                options.streams_per_user > 1000)
+                options.streams_per_user > 1000) {
                 return invalid(v);
+            }
         } else if (flag == "--public-url") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
-            if (!(v.starts_with("http://") || v.starts_with("https://")) || v.find_first_of("?# ") != v.npos)
+            }
+            if (!(v.starts_with("http://") || v.starts_with("https://")) ||
+                v.find_first_of("?# ") != std::string_view::npos) {
                 return invalid(v);
-            while (v.ends_with('/'))
+            }
+            while (v.ends_with('/')) {
                 v.remove_suffix(1);
+            }
             options.public_url = std::string(v);
         } else if (flag == "--job-delay-ms") {
-            if (!value(v))
+            if (!value(v)) {
                 return missing();
+            }
             long long ms = 0;
-            if (!parse_int(v, ms) || ms < 0 || ms > 600000)
+            if (!parse_int(v, ms) || ms < 0 || ms > 600000) {
                 return invalid(v);
+            }
             options.job_delay = std::chrono::milliseconds(ms);
         } else {
             return Failure{"unknown option " + std::string(flag) + "\n\n" + usage_text()};

@@ -12,7 +12,7 @@ namespace {
 
 // Set by the pre-routing hook and read by the logger; both run on the connection's
 // thread for the same request.
-thread_local std::chrono::steady_clock::time_point request_started;
+thread_local std::chrono::steady_clock::time_point request_started;  // NOLINT(cert-err58-cpp): cannot throw
 
 }  // namespace
 
@@ -57,9 +57,10 @@ void configure_http(httplib::Server& http, const Router& router, const CorsPolic
             write_reply(res, Reply::error(ApiError::with_status(res.status, status_title(res.status))));
             return httplib::Server::HandlerResponse::Handled;
         }));
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        write_reply(res, Reply::error(ApiError::internal("Error interno del servidor")));
-    });
+    http.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
+            write_reply(res, Reply::error(ApiError::internal("Error interno del servidor")));
+        });
     // The path only: queries may carry signatures, and headers carry tokens.
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -7,10 +7,10 @@
 namespace devserver {
 
 std::optional<std::string> RequestContext::query(const std::string& name) const {
-    if (!req.has_param(name.c_str())) {
+    if (!req.has_param(name)) {
         return std::nullopt;
     }
-    return req.get_param_value(name.c_str());
+    return req.get_param_value(name);
 }
 
 std::vector<std::string> Router::split_path(const std::string& path) {
@@ -64,7 +64,7 @@ bool Router::match(const Route& route, const std::vector<std::string>& parts,
 void write_reply(httplib::Response& res, const Reply& reply) {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) {
-        res.set_header(name.c_str(), value);
+        res.set_header(name, value);
     }
     if (reply.body) {
         res.set_content(reply.body->dump(), "application/json");

@@ -27,7 +27,7 @@
 
 namespace devserver {
 
-// What tests may change while the server runs.
+// What tests may change while the stand-in runs.
 struct IngestionControls {
     std::atomic<std::int64_t> step_delay_ms{800};            // between two states of a job
     std::atomic<std::int64_t> url_lifetime_s{15 * 60};       // presigned URLs

@@ -30,7 +30,7 @@ bool Ingestion::expire_if_due(const JobRecord& job) {
 nlohmann::json Ingestion::review_json(const JobRecord& job, const AuthUser& user) const {
     nlohmann::json options = nlohmann::json::array();
     for (auto option : job.review.value("options", nlohmann::json::array())) {
-        option.erase("plan");  // how values are computed is the server's business
+        option.erase("plan");  // how values are computed is the stand-in's business
         options.push_back(std::move(option));
     }
     return {{"jobId", job.id},

@@ -25,7 +25,7 @@ Statement& Statement::bind(int index, std::int64_t number) {
     return *this;
 }
 
-Statement& Statement::bind(int index, std::nullopt_t) {
+Statement& Statement::bind(int index, std::nullopt_t /*null*/) {
     if (stmt_ && sqlite3_bind_null(stmt_.get(), index) != SQLITE_OK) {
         failed_ = true;
     }
@@ -73,8 +73,8 @@ std::string Statement::text(int column) const {
     if (p == nullptr) {
         return {};
     }
-    return std::string(reinterpret_cast<const char*>(p),
-                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), column)));
+    return {reinterpret_cast<const char*>(p),
+            static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), column))};
 }
 
 std::optional<std::string> Statement::optional_text(int column) const {

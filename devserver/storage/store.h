@@ -88,7 +88,7 @@ public:
     std::string last_error() const;
     int changes() const { return sqlite3_changes(db_.get()); }
 
-    // Reads and writes of the settings table (small values the server keeps across runs).
+    // Reads and writes of the settings table (small values the stand-in keeps across runs).
     std::optional<std::string> setting(const std::string& key);
     bool set_setting(const std::string& key, const std::string& value);
 

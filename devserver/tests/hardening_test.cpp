@@ -1,6 +1,7 @@
 // What an attacker or a careless client can send: bodies too large or cut short,
 // nesting too deep, no token, too many event streams, a forged Host. The stand-in
 // refuses each without holding more than its limits and keeps answering "/healthz".
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -60,9 +61,9 @@ std::string chunked(const std::string& body) {
     std::string out;
     for (std::size_t at = 0; at < body.size(); at += 65536) {
         const auto piece = body.substr(at, 65536);
-        char size[32];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        out += size + piece + "\r\n";
+        std::array<char, 32> size{};
+        std::snprintf(size.data(), size.size(), "%zx\r\n", piece.size());
+        out += size.data() + piece + "\r\n";
     }
     return out + "0\r\n\r\n";
 }
@@ -77,12 +78,13 @@ TEST(Hardening, BadRequestsAreRefusedAndAuthenticationComesFirst) {
     // Well-formed sign-ins, only too large: without the limit they would be read whole
     // and answered 401.
     const std::string large_login =
-        R"({"userName":")" + std::string(2 * 1024 * 1024, 'a') + R"(","password":"x"})";
-    const struct {
+        R"({"userName":")" + std::string(std::size_t{2} * 1024 * 1024, 'a') + R"(","password":"x"})";
+    struct Case {
         const char* name;
         std::string bytes;
         int status;
-    } cases[] = {
+    };
+    const std::vector<Case> cases{
         {"declared length past the JSON limit",
          request("POST /auth/login", "", with_length(large_login), large_login), 413},
         {"chunked JSON past its limit", request("POST /auth/login", "", by_chunks, chunked(large_login)),
@@ -145,7 +147,7 @@ TEST(Hardening, ObjectUploadsStopAtTheTenantsSizeLimitWhateverTheEncoding) {
     constexpr std::size_t kLimit = 100000;
     server.control("POST", "/ingestion/limits", {{"maxFileBytes", kLimit}});
     const auto presigned = [&] {
-        const auto answer = client.presign(luis, "libro.xlsx", kLimit);
+        auto answer = client.presign(luis, "libro.xlsx", kLimit);
         EXPECT_EQ(answer["httpStatus"], 200);
         return answer;
     };

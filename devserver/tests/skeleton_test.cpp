@@ -1,4 +1,4 @@
-// The server's frame: health, error shape, CORS, flags, and the program's own start
+// The stand-in's frame: health, error shape, CORS, flags, and the program's own start
 // and stop.
 #include <chrono>
 #include <cstdio>
