@@ -108,7 +108,6 @@ private:
 
     // Ends reviews whose time ran out; answers whether this one did.
     bool expire_if_due(const JobRecord& job);
-    nlohmann::json review_json(const JobRecord& job, const AuthUser& user) const;
 
     Store& store_;
     Notifications& notifications_;

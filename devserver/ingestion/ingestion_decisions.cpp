@@ -14,20 +14,8 @@ ApiError review_not_found() {
     return ApiError::not_found("Revisión no encontrada");
 }
 
-}  // namespace
-
-bool Ingestion::expire_if_due(const JobRecord& job) {
-    if (!job.review_expires_ms || now_ms() < *job.review_expires_ms || !job.decision.is_null()) {
-        return false;
-    }
-    if (records_.claim_decision(job.id, {{"expired", true}})) {
-        fail(job, failure_message(410, "review_expired",
-                                  "La revisión de " + job.file_name + " venció sin una decisión."));
-    }
-    return true;
-}
-
-nlohmann::json Ingestion::review_json(const JobRecord& job, const AuthUser& user) const {
+// A review as its users see it; `canDecide` tells whether this user may decide it.
+nlohmann::json review_json(const JobRecord& job, const AuthUser& user) {
     nlohmann::json options = nlohmann::json::array();
     for (auto option : job.review.value("options", nlohmann::json::array())) {
         option.erase("plan");  // how values are computed is the stand-in's business
@@ -41,6 +29,19 @@ nlohmann::json Ingestion::review_json(const JobRecord& job, const AuthUser& user
             {"options", options},
             {"unresolved", job.review.value("unresolved", nlohmann::json::array())},
             {"errors", job.review.value("errors", nlohmann::json::array())}};
+}
+
+}  // namespace
+
+bool Ingestion::expire_if_due(const JobRecord& job) {
+    if (!job.review_expires_ms || now_ms() < *job.review_expires_ms || !job.decision.is_null()) {
+        return false;
+    }
+    if (records_.claim_decision(job.id, {{"expired", true}})) {
+        fail(job, failure_message(410, "review_expired",
+                                  "La revisión de " + job.file_name + " venció sin una decisión."));
+    }
+    return true;
 }
 
 nlohmann::json Ingestion::reviews(const AuthUser& user) {
