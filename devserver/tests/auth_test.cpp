@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devserver/crypto.h"
-#include "devserver/time_text.h"
+#include "devserver/common/crypto.h"
+#include "devserver/common/time_text.h"
 #include "test_server.h"
 
 namespace devserver::testing {
@@ -219,7 +219,7 @@ protected:
     }
 };
 
-TEST_F(Users, OnlyAnAdminOfTheTenantMayUseThem) {
+TEST_F(Users, MembersOfTheTenantListThemOnlyItsAdminsManageThem) {
     const std::string luis = server.token_for("@luis");
     const std::string invitado = server.token_for("@invitado");
     const nlohmann::json create = {{"tenantId", tenant}, {"userName", "@x"}, {"role", "USER"}};
@@ -228,27 +228,35 @@ TEST_F(Users, OnlyAnAdminOfTheTenantMayUseThem) {
         const char* name;
         std::string token;
         std::string tenant_id;
-        int status;
+        int list_status;
+        int create_status;  // 0: not tried (it would succeed)
     };
     const std::vector<Case> cases{
-        {"admin", ana, tenant, 200},        {"user", luis, tenant, 403},
-        {"viewer", invitado, tenant, 403},  {"admin, other tenant", ana, "another-tenant", 403},
-        {"admin, no tenant", ana, "", 400}, {"no token", "", tenant, 401},
+        {"admin", ana, tenant, 200, 0},
+        {"user", luis, tenant, 200, 403},
+        {"viewer", invitado, tenant, 200, 403},
+        {"admin, other tenant", ana, "another-tenant", 403, 403},
+        {"user, other tenant", luis, "another-tenant", 403, 403},
+        {"admin, no tenant", ana, "", 400, 422},
+        {"no token", "", tenant, 401, 401},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto headers = c.token.empty() ? httplib::Headers{} : bearer(c.token);
         auto listed = http.Get(("/auth/superadmin/users?tenantId=" + c.tenant_id).c_str(), headers);
         ASSERT_TRUE(listed);
-        EXPECT_EQ(listed->status, c.status);
-        if (c.status == 200) {
+        EXPECT_EQ(listed->status, c.list_status);
+        if (c.list_status == 200) {
+            EXPECT_EQ(body_of(listed)["users"].size(), 3U);
+        }
+        if (c.create_status == 0) {
             continue;
         }
         auto body = create;
         body["tenantId"] = c.tenant_id;
         auto created = http.Post("/auth/superadmin/users", headers, body.dump(), "application/json");
         ASSERT_TRUE(created);
-        EXPECT_EQ(created->status, c.status == 400 ? 422 : c.status);
+        EXPECT_EQ(created->status, c.create_status);
     }
     for (const auto& token : {luis, invitado}) {
         auto updated = http.Put("/auth/superadmin/users", bearer(token), update.dump(), "application/json");
@@ -339,7 +347,12 @@ TEST_F(Users, UpdateChangesRoleAndPermissionsWithinTheTenant) {
         }
     }
     // The new role holds at once, also for a token made before the change.
-    EXPECT_TRUE(list(luis_token).is_array());
+    auto created_by_luis =
+        http.Post("/auth/superadmin/users", bearer(luis_token),
+                  nlohmann::json{{"tenantId", tenant}, {"userName", "@por-luis"}, {"role", "USER"}}.dump(),
+                  "application/json");
+    ASSERT_TRUE(created_by_luis);
+    EXPECT_EQ(created_by_luis->status, 201);
 
     auto unknown =
         http.Put("/auth/superadmin/users", bearer(ana),

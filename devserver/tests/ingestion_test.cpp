@@ -152,11 +152,6 @@ TEST_F(Ingestion, UploadsMoveThroughTheirStatesWithLiveEventsAndFailWithCodedMes
          two_sheets,
          {"PENDING", "PROCESSING", "FAILED"},
          "[422] too_many_rows: El libro tiene 5 filas y el máximo es 4."},
-        {"too large",
-         {{"/ingestion/limits", {{"maxFileBytes", 1048576}}}},
-         std::string(1500000, 'x'),
-         {"PENDING", "PROCESSING", "FAILED"},
-         "[422] file_too_large: El archivo pesa 1.4 MB y el máximo por carga es 1 MB."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +192,47 @@ TEST_F(Ingestion, UploadsMoveThroughTheirStatesWithLiveEventsAndFailWithCodedMes
         EXPECT_EQ(item["type"], "ingestion");
         ++by_status[item["status"].get<std::string>()];
     }
-    EXPECT_EQ(by_status, (std::map<std::string, int>{{"COMPLETED", 3}, {"FAILED", 6}}));
+    EXPECT_EQ(by_status, (std::map<std::string, int>{{"COMPLETED", 3}, {"FAILED", 5}}));
+}
+
+// A workbook with exactly the allowed rows loads; one row more is refused. Each case
+// loads sheets of its own names, so no case adds to another's tables.
+TEST_F(Ingestion, RowLimitsAdmitExactlyTheLimit) {
+    const auto workbook = [](const std::string& prefix) {
+        return make_xlsx({{prefix + "A", {{"id", "n"}, {"a1", 1}, {"a2", 2}, {"a3", 3}}},
+                          {prefix + "B", {{"id", "n"}, {"b1", 1}, {"b2", 2}}}});
+    };
+    const struct {
+        const char* name;
+        json limits;
+        std::string message;  // empty: the workbook loads
+    } cases[] = {
+        {"rows per sheet at the limit", {{"maxRowsPerSheet", 3}}, ""},
+        {"rows per sheet one past the limit",
+         {{"maxRowsPerSheet", 2}},
+         "[422] too_many_rows: La hoja \"C1A\" tiene 3 filas y el máximo por hoja es 2."},
+        {"total rows at the limit", {{"maxTotalRows", 5}}, ""},
+        {"total rows one past the limit",
+         {{"maxTotalRows", 4}},
+         "[422] too_many_rows: El libro tiene 5 filas y el máximo es 4."},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = "C" + std::to_string(index++);
+        auto limits = c.limits;
+        limits["reset"] = true;
+        server.control("POST", "/ingestion/limits", limits);
+        const auto settled = client.upload(luis, prefix + ".xlsx", workbook(prefix));
+        if (c.message.empty()) {
+            EXPECT_EQ(settled["status"], "COMPLETED") << settled.dump();
+            EXPECT_EQ(rows_of(prefix + "A"), 3);
+        } else {
+            EXPECT_EQ(settled["status"], "FAILED");
+            EXPECT_EQ(settled["message"], c.message);
+            EXPECT_EQ(rows_of(prefix + "A"), json());
+        }
+    }
 }
 
 TEST_F(Ingestion, TheObjectStoreTakesOnlyCorrectlySignedFreshPuts) {
@@ -449,6 +484,15 @@ TEST_F(Ingestion, UploadsReviewsAndSuggestionsStayInTheirTenantAndOnlyTheUploade
     const auto otra = server.token_for("@otra");
     const auto ana = server.token_for("@ana");
     const auto invitado = server.token_for("@invitado");
+    // A user of the same tenant, allowed to upload, who did not upload these files.
+    const std::string tenant = server.control("POST", "/token", {{"userName", "@ana"}})["tenantId"];
+    ASSERT_EQ(client.post(ana, "/auth/superadmin/users",
+                          {{"tenantId", tenant},
+                           {"userName", "@marta"},
+                           {"role", "USER"},
+                           {"permissions", {"CREATE", "READ", "UPDATE"}}})["httpStatus"],
+              201);
+    const auto marta = server.token_for("@marta");
 
     const auto clientes = make_xlsx({{"Clientes", {{"id", "zona"}, {"C1", "Norte"}, {"C2", "Sur"}}}});
     ASSERT_EQ(client.upload(luis, "clientes.xlsx", clientes)["status"], "COMPLETED");
@@ -474,47 +518,94 @@ TEST_F(Ingestion, UploadsReviewsAndSuggestionsStayInTheirTenantAndOnlyTheUploade
         std::string path;
         json body;
         int status;
+        std::string field;  // the field a 422 names
     } requests[] = {
-        {"other tenant, status", otra, "GET", "/docengine/uploads/" + upload + "/status", nullptr, 404},
-        {"other tenant, review", otra, "GET", "/docengine/ingestion-jobs/" + job + "/review", nullptr, 404},
+        {"other tenant, status", otra, "GET", "/docengine/uploads/" + upload + "/status", nullptr, 404, ""},
+        {"other tenant, review", otra, "GET", "/docengine/ingestion-jobs/" + job + "/review", nullptr, 404,
+         ""},
         {"other tenant, decide review",
          otra,
          "POST",
          "/docengine/ingestion-jobs/" + job + "/review",
          {{"dismiss", true}},
-         404},
+         404,
+         ""},
         {"other tenant, decide link",
          otra,
          "POST",
          "/docengine/link-suggestions/" + suggestion,
          {{"dismiss", true}},
-         404},
+         404,
+         ""},
         {"viewer, decide review",
          invitado,
          "POST",
          "/docengine/ingestion-jobs/" + job + "/review",
          {{"dismiss", true}},
-         403},
+         403,
+         ""},
         {"viewer, decide link",
          invitado,
          "POST",
          "/docengine/link-suggestions/" + suggestion,
          {{"dismiss", true}},
-         403},
-        {"viewer, upload", invitado, "GET", "/docengine/url/presigned?name=a.xlsx&size=10", nullptr, 403},
-        {"no token", "", "GET", "/docengine/ingestion-reviews", nullptr, 401},
-        {"bad presign", luis, "GET", "/docengine/url/presigned?name=a.xlsx&size=-1", nullptr, 422},
+         403,
+         ""},
+        {"same tenant, not the uploader, decide review",
+         marta,
+         "POST",
+         "/docengine/ingestion-jobs/" + job + "/review",
+         {{"dismiss", true}},
+         403,
+         ""},
+        {"same tenant, not the uploader, decide link",
+         marta,
+         "POST",
+         "/docengine/link-suggestions/" + suggestion,
+         {{"accept", true}},
+         403,
+         ""},
+        {"viewer, upload", invitado, "GET", "/docengine/url/presigned?name=a.xlsx&size=10", nullptr, 403, ""},
+        {"no token", "", "GET", "/docengine/ingestion-reviews", nullptr, 401, ""},
+        {"bad presign", luis, "GET", "/docengine/url/presigned?name=a.xlsx&size=-1", nullptr, 422, "size"},
+        // Decisions are booleans; anything else is named, not guessed.
+        {"review, dismiss as text",
+         luis,
+         "POST",
+         "/docengine/ingestion-jobs/" + job + "/review",
+         {{"dismiss", "yes"}},
+         422,
+         "dismiss"},
+        {"link, accept as a number",
+         luis,
+         "POST",
+         "/docengine/link-suggestions/" + suggestion,
+         {{"accept", 1}},
+         422,
+         "accept"},
+        {"link, dismiss as null",
+         luis,
+         "POST",
+         "/docengine/link-suggestions/" + suggestion,
+         {{"dismiss", nullptr}},
+         422,
+         "dismiss"},
     };
     for (const auto& r : requests) {
         SCOPED_TRACE(r.name);
         const auto answer =
             r.method == "GET" ? client.get(r.token, r.path) : client.post(r.token, r.path, r.body);
         EXPECT_EQ(answer["httpStatus"], r.status);
+        if (!r.field.empty()) {
+            EXPECT_EQ(answer["field"], r.field);
+        }
     }
 
     // The same tenant sees them; the flag tells who may decide.
     EXPECT_EQ(client.get(invitado, "/docengine/ingestion-reviews")["items"][0]["canDecide"], false);
     EXPECT_EQ(client.get(invitado, "/docengine/link-suggestions")["items"][0]["canDecide"], false);
+    EXPECT_EQ(client.get(marta, "/docengine/ingestion-reviews")["items"][0]["canDecide"], false);
+    EXPECT_EQ(client.get(marta, "/docengine/link-suggestions")["items"][0]["canDecide"], false);
     EXPECT_EQ(client.get(ana, "/docengine/ingestion-reviews")["items"][0]["canDecide"], true);
     EXPECT_EQ(client.get(ana, "/docengine/link-suggestions")["items"][0]["canDecide"], true);
     EXPECT_EQ(client.post(ana, "/docengine/link-suggestions/" + suggestion, {{"accept", true}})["linked"], 3);

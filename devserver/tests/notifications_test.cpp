@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devserver/time_text.h"
+#include "devserver/common/time_text.h"
 #include "stream_reader.h"
 #include "test_server.h"
 

@@ -1,4 +1,4 @@
-// The server's frame: health, error shape, CORS, flags, and the program's own start
+// The stand-in's frame: health, error shape, CORS, flags, and the program's own start
 // and stop.
 #include <chrono>
 #include <cstdio>
@@ -122,6 +122,15 @@ TEST(Flags, ParseTable) {
         {{"--keepalive-interval", "abc"}, false},
         {{"--job-delay-ms", "-1"}, false},
         {{"--frobnicate"}, false},
+        // The controls take no token: never on an address others reach.
+        {{"--test-controls", "--host", "0.0.0.0"}, false},
+        {{"--host", "192.168.1.20", "--test-controls"}, false},
+        {{"--test-controls", "--host", "127.0.0.1"}, true},
+        {{"--test-controls", "--host", "localhost"}, true},
+        {{"--host", "0.0.0.0"}, true},
+        {{"--public-url", "ftp://archivos.example.test"}, false},
+        {{"--public-url", "https://archivos.example.test/"}, true},
+        {{"--streams-per-user", "0"}, false},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv{"virelant-devserver"};

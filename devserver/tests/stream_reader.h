@@ -17,7 +17,7 @@ namespace devserver::testing {
 bool eventually(const std::function<bool()>& condition,
                 std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// An event-stream client on its own thread, collecting everything the server sends.
+// An event-stream client on its own thread, collecting everything the stand-in sends.
 class StreamReader {
 public:
     StreamReader(int port, const std::string& token);
@@ -33,7 +33,7 @@ public:
     int status();
     std::string text();
     bool ended();
-    // True when the stream ended with its final chunk (a clean end by the server).
+    // True when the stream ended with its final chunk (a clean end by the stand-in).
     bool ended_cleanly();
     std::string content_type();
 

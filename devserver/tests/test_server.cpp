@@ -15,7 +15,7 @@ Options test_options() {
 }
 
 TestServer::TestServer(Options options) {
-    auto created = DevServer::create(options);
+    auto created = StandIn::create(options);
     if (!created) {
         throw std::runtime_error(created.error());
     }

@@ -6,8 +6,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "devserver/options.h"
-#include "devserver/server.h"
+#include "devserver/app/options.h"
+#include "devserver/app/server.h"
 
 namespace devserver::testing {
 
@@ -32,7 +32,7 @@ public:
                            const nlohmann::json& body = nlohmann::json::object());
 
 private:
-    std::unique_ptr<DevServer> server_;
+    std::unique_ptr<StandIn> server_;
     int port_ = 0;
 };
 

@@ -1,6 +1,6 @@
 // Reading uploaded workbooks into tables: cell types, headers, and files that are not
 // workbooks at all.
-#include "devserver/workbook.h"
+#include "devserver/workbooks/workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,18 @@
+#include "devserver/app/areas.h"
+
+#include <array>
+
+namespace devserver {
+
+std::span<const Area> areas() {
+    static constexpr std::array kAreas{
+        Area{"auth", add_auth_routes, add_auth_controls},
+        Area{"events", add_event_routes, add_event_controls},
+        Area{"notifications", add_notification_routes, add_notification_controls},
+        Area{"datasets", nullptr, add_dataset_controls},
+        Area{"ingestion", add_ingestion_routes, add_ingestion_controls},
+    };
+    return kAreas;
+}
+
+}  // namespace devserver

@@ -1,0 +1,333 @@
+#include "devserver/datasets/datasets.h"
+
+#include <set>
+
+#include "devserver/common/crypto.h"
+#include "devserver/common/time_text.h"
+
+namespace devserver {
+
+namespace {
+
+// Undoes the open transaction unless commit() was reached.
+class Transaction {
+public:
+    explicit Transaction(Store& store) : store_(store), open_(store.exec("BEGIN IMMEDIATE")) {}
+    ~Transaction() {
+        if (open_) {
+            store_.exec("ROLLBACK");
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool began() const { return open_; }
+    bool commit() {
+        open_ = !store_.exec("COMMIT");
+        return !open_;
+    }
+
+private:
+    Store& store_;
+    bool open_;
+};
+
+std::string merged_kind(const std::string& before, const std::string& now, bool now_has_values) {
+    if (!now_has_values || before == now) {
+        return before;
+    }
+    return "text";
+}
+
+}  // namespace
+
+std::optional<std::string> DatasetEntity::field_named(std::string_view wanted) const {
+    const auto key = field_key(wanted);
+    for (const auto& field : fields) {
+        if (field_key(field.name) == key) {
+            return field.name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string kind_of_values(const std::vector<nlohmann::json>& values) {
+    bool numbers = true;
+    bool booleans = true;
+    bool any = false;
+    for (const auto& value : values) {
+        if (value.is_null()) {
+            continue;
+        }
+        any = true;
+        numbers = numbers && value.is_number();
+        booleans = booleans && value.is_boolean();
+    }
+    if (!any) {
+        return "text";
+    }
+    return numbers ? "number" : booleans ? "boolean" : "text";
+}
+
+std::optional<DatasetEntity> Datasets::find_where_locked(const std::string& tenant_id, const char* column,
+                                                         const std::string& value) {
+    auto stmt = store_.prepare(std::string("SELECT e.id, e.name, e.created_ms, e.updated_ms, "
+                                           "(SELECT coalesce(sum(l.row_count), 0) FROM dataset_loads l "
+                                           "WHERE l.entity_id = e.id) "
+                                           "FROM dataset_entities e WHERE e.tenant_id = ? AND e.") +
+                               column + " = ?");
+    stmt.bind(1, tenant_id).bind(2, value);
+    if (!stmt.step()) {
+        return std::nullopt;
+    }
+    DatasetEntity entity;
+    entity.id = stmt.text(0);
+    entity.tenant_id = tenant_id;
+    entity.name = stmt.text(1);
+    entity.created_ms = stmt.integer(2);
+    entity.updated_ms = stmt.integer(3);
+    entity.row_count = stmt.integer(4);
+    auto fields =
+        store_.prepare("SELECT name, kind FROM dataset_fields WHERE entity_id = ? ORDER BY position");
+    fields.bind(1, entity.id);
+    while (fields.step()) {
+        entity.fields.push_back({fields.text(0), fields.text(1)});
+    }
+    return entity;
+}
+
+std::vector<DatasetEntity> Datasets::entities(const std::string& tenant_id) {
+    std::vector<std::string> ids;
+    auto lock = store_.lock();
+    auto stmt =
+        store_.prepare("SELECT id FROM dataset_entities WHERE tenant_id = ? ORDER BY created_ms, name");
+    stmt.bind(1, tenant_id);
+    while (stmt.step()) {
+        ids.push_back(stmt.text(0));
+    }
+    std::vector<DatasetEntity> out;
+    for (const auto& id : ids) {
+        if (auto entity = find_where_locked(tenant_id, "id", id)) {
+            out.push_back(std::move(*entity));
+        }
+    }
+    return out;
+}
+
+std::optional<DatasetEntity> Datasets::find(const std::string& tenant_id, std::string_view name) {
+    auto lock = store_.lock();
+    return find_where_locked(tenant_id, "name_key", field_key(name));
+}
+
+std::optional<DatasetEntity> Datasets::find_by_id(const std::string& tenant_id,
+                                                  const std::string& entity_id) {
+    auto lock = store_.lock();
+    return find_where_locked(tenant_id, "id", entity_id);
+}
+
+std::vector<std::string> Datasets::required_fields(const DatasetEntity& entity) {
+    auto lock = store_.lock();
+    auto stmt = store_.prepare("SELECT fields FROM dataset_loads WHERE entity_id = ? ORDER BY created_ms");
+    stmt.bind(1, entity.id);
+    std::optional<std::set<std::string>> common;
+    while (stmt.step()) {
+        std::set<std::string> keys;
+        const auto fields = stmt.json(0);
+        if (fields.is_array()) {
+            for (const auto& field : fields) {
+                if (field.is_string()) {
+                    keys.insert(field_key(field.get<std::string>()));
+                }
+            }
+        }
+        if (!common) {
+            common = std::move(keys);
+        } else {
+            std::erase_if(*common, [&](const std::string& key) { return keys.count(key) == 0; });
+        }
+    }
+    std::vector<std::string> required;
+    if (!common) {
+        return required;
+    }
+    for (const auto& field : entity.fields) {
+        if (common->count(field_key(field.name)) > 0) {
+            required.push_back(field.name);
+        }
+    }
+    return required;
+}
+
+std::vector<nlohmann::json> Datasets::rows(const DatasetEntity& entity, std::optional<std::size_t> limit) {
+    auto lock = store_.lock();
+    auto stmt = store_.prepare("SELECT data FROM dataset_rows WHERE entity_id = ? ORDER BY id LIMIT ?");
+    stmt.bind(1, entity.id).bind(2, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
+    return stmt.all([](const Statement& row) {
+        auto data = row.json(0);
+        return data.is_object() ? data : nlohmann::json::object();
+    });
+}
+
+std::vector<nlohmann::json> Datasets::column(const DatasetEntity& entity, std::string_view field) {
+    const auto name = entity.field_named(field);
+    std::vector<nlohmann::json> values;
+    for (auto& row : rows(entity)) {
+        if (name && row.contains(*name)) {
+            values.push_back(std::move(row[*name]));
+        } else {
+            values.emplace_back();
+        }
+    }
+    return values;
+}
+
+Status Datasets::load_table_locked(const std::string& tenant_id, const std::string& job_id,
+                                   const Table& table, std::int64_t now, LoadedTable& out) {
+    auto entity = find_where_locked(tenant_id, "name_key", field_key(table.name));
+    if (!entity) {
+        DatasetEntity created;
+        created.id = crypto::uuid4();
+        created.tenant_id = tenant_id;
+        created.name = table.name;
+        auto insert = store_.prepare(
+            "INSERT INTO dataset_entities (id, tenant_id, name, name_key, created_ms, updated_ms) "
+            "VALUES (?, ?, ?, ?, ?, ?)");
+        insert.bind(1, created.id).bind(2, tenant_id).bind(3, table.name).bind(4, field_key(table.name));
+        insert.bind(5, now).bind(6, now);
+        if (!insert.run()) {
+            return Failure{"datasets: cannot create entity: " + store_.last_error()};
+        }
+        entity = std::move(created);
+        out.created = true;
+    }
+    out.entity_id = entity->id;
+    out.entity_name = entity->name;
+
+    // Each column of the table lands in the entity's field of the same name, new ones
+    // appended; the stored rows use the entity's spelling.
+    std::vector<std::string> names;
+    nlohmann::json load_fields = nlohmann::json::array();
+    for (std::size_t c = 0; c < table.fields.size(); ++c) {
+        std::vector<nlohmann::json> values;
+        values.reserve(table.rows.size());
+        bool has_values = false;
+        for (const auto& row : table.rows) {
+            values.push_back(c < row.size() ? row[c] : nlohmann::json());
+            has_values = has_values || !values.back().is_null();
+        }
+        const std::string kind = kind_of_values(values);
+        if (const auto existing = entity->field_named(table.fields[c])) {
+            names.push_back(*existing);
+            for (auto& field : entity->fields) {
+                if (field.name == *existing) {
+                    const auto merged = merged_kind(field.kind, kind, has_values);
+                    if (merged != field.kind) {
+                        auto update = store_.prepare(
+                            "UPDATE dataset_fields SET kind = ? WHERE entity_id = ? AND name = ?");
+                        update.bind(1, merged).bind(2, entity->id).bind(3, field.name);
+                        if (!update.run()) {
+                            return Failure{"datasets: cannot update a field: " + store_.last_error()};
+                        }
+                        field.kind = merged;
+                    }
+                }
+            }
+        } else {
+            auto insert = store_.prepare(
+                "INSERT INTO dataset_fields (entity_id, position, name, kind) VALUES (?, ?, ?, ?)");
+            insert.bind(1, entity->id).bind(2, static_cast<std::int64_t>(entity->fields.size()));
+            insert.bind(3, table.fields[c]).bind(4, kind);
+            if (!insert.run()) {
+                return Failure{"datasets: cannot add a field: " + store_.last_error()};
+            }
+            entity->fields.push_back({table.fields[c], kind});
+            names.push_back(table.fields[c]);
+        }
+        load_fields.push_back(names.back());
+    }
+
+    const std::string load_id = crypto::uuid4();
+    auto load = store_.prepare(
+        "INSERT INTO dataset_loads (id, entity_id, job_id, fields, row_count, created_ms) VALUES (?, ?, ?, "
+        "?, ?, ?)");
+    load.bind(1, load_id).bind(2, entity->id).bind(3, job_id).bind(4, load_fields.dump());
+    load.bind(5, static_cast<std::int64_t>(table.rows.size())).bind(6, now);
+    if (!load.run()) {
+        return Failure{"datasets: cannot record the load: " + store_.last_error()};
+    }
+    auto insert = store_.prepare("INSERT INTO dataset_rows (entity_id, load_id, data) VALUES (?, ?, ?)");
+    for (const auto& row : table.rows) {
+        nlohmann::json data = nlohmann::json::object();
+        for (std::size_t c = 0; c < names.size() && c < row.size(); ++c) {
+            if (!row[c].is_null()) {
+                data[names[c]] = row[c];
+            }
+        }
+        insert.reset();
+        insert.bind(1, entity->id).bind(2, load_id).bind(3, data.dump());
+        if (!insert.run()) {
+            return Failure{"datasets: cannot store a row: " + store_.last_error()};
+        }
+    }
+    auto touch = store_.prepare("UPDATE dataset_entities SET updated_ms = ? WHERE id = ?");
+    touch.bind(1, now).bind(2, entity->id);
+    if (!touch.run()) {
+        return Failure{"datasets: cannot update the entity: " + store_.last_error()};
+    }
+    out.rows = static_cast<std::int64_t>(table.rows.size());
+    return success();
+}
+
+Result<std::vector<LoadedTable>> Datasets::load(const std::string& tenant_id, const std::string& job_id,
+                                                const std::vector<Table>& tables) {
+    auto lock = store_.lock();
+    Transaction transaction(store_);
+    if (!transaction.began()) {
+        return Failure{"datasets: cannot begin: " + store_.last_error()};
+    }
+    const auto now = now_ms();
+    std::vector<LoadedTable> loaded;
+    for (const auto& table : tables) {
+        LoadedTable out;
+        if (auto done = load_table_locked(tenant_id, job_id, table, now, out); !done) {
+            return Failure{done.error()};
+        }
+        loaded.push_back(std::move(out));
+    }
+    if (!transaction.commit()) {
+        return Failure{"datasets: cannot commit: " + store_.last_error()};
+    }
+    return loaded;
+}
+
+Result<DatasetLink> Datasets::add_link(const std::string& tenant_id, const DatasetLink& link) {
+    DatasetLink stored = link;
+    stored.id = crypto::uuid4();
+    stored.created_ms = now_ms();
+    auto lock = store_.lock();
+    auto insert = store_.prepare(
+        "INSERT INTO dataset_links (id, tenant_id, source_entity_id, source_field, target_entity_id, "
+        "target_field, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, stored.id)
+        .bind(2, tenant_id)
+        .bind(3, stored.source_entity_id)
+        .bind(4, stored.source_field);
+    insert.bind(5, stored.target_entity_id).bind(6, stored.target_field).bind(7, stored.created_ms);
+    if (!insert.run()) {
+        return Failure{"datasets: cannot store the link: " + store_.last_error()};
+    }
+    return stored;
+}
+
+std::vector<DatasetLink> Datasets::links(const std::string& tenant_id) {
+    auto lock = store_.lock();
+    auto stmt = store_.prepare(
+        "SELECT id, source_entity_id, source_field, target_entity_id, target_field, created_ms "
+        "FROM dataset_links WHERE tenant_id = ? ORDER BY created_ms");
+    stmt.bind(1, tenant_id);
+    return stmt.all([](const Statement& row) {
+        return DatasetLink{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.integer(5)};
+    });
+}
+
+}  // namespace devserver

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/common/result.h"
+#include "devserver/storage/store.h"
+#include "devserver/workbooks/workbook.h"
+
+namespace devserver {
+
+// The tenant's loaded data: every sheet that ingestion accepted became rows of an
+// entity (a table of the data model) named like the sheet. Charts, dashboards and the
+// analysis guide read it through this class only.
+
+struct DatasetField {
+    std::string name;
+    std::string kind;  // "number", "boolean" or "text" (mixed or empty columns are text)
+};
+
+struct DatasetEntity {
+    std::string id;
+    std::string tenant_id;
+    std::string name;
+    std::vector<DatasetField> fields;  // in the order they first arrived
+    std::int64_t row_count = 0;
+    std::int64_t created_ms = 0;
+    std::int64_t updated_ms = 0;
+
+    // The entity's own spelling of a field, compared as field_key() does; none if absent.
+    std::optional<std::string> field_named(std::string_view wanted) const;
+};
+
+struct LoadedTable {
+    std::string entity_id;
+    std::string entity_name;
+    std::int64_t rows = 0;
+    bool created = false;  // the load made a new entity
+};
+
+// A field of one entity declared to hold values of a field of another.
+struct DatasetLink {
+    std::string id;
+    std::string source_entity_id;
+    std::string source_field;
+    std::string target_entity_id;
+    std::string target_field;
+    std::int64_t created_ms = 0;
+};
+
+class Datasets {
+public:
+    explicit Datasets(Store& store) : store_(store) {}
+
+    std::vector<DatasetEntity> entities(const std::string& tenant_id);
+    // Names compare like field names (case and spacing aside).
+    std::optional<DatasetEntity> find(const std::string& tenant_id, std::string_view name);
+    std::optional<DatasetEntity> find_by_id(const std::string& tenant_id, const std::string& entity_id);
+
+    // The fields that every earlier load of the entity brought: what the data model
+    // expects from the next one.
+    std::vector<std::string> required_fields(const DatasetEntity& entity);
+
+    // Rows as objects keyed by the entity's field names (absent or null when empty), in
+    // load order; at most `limit` of them when given.
+    std::vector<nlohmann::json> rows(const DatasetEntity& entity, std::optional<std::size_t> limit = {});
+    // One field's values, one per row in load order (null where the row has none).
+    std::vector<nlohmann::json> column(const DatasetEntity& entity, std::string_view field);
+
+    // Appends every table to the entity of its name, creating entities and fields as
+    // needed, all in one transaction.
+    Result<std::vector<LoadedTable>> load(const std::string& tenant_id, const std::string& job_id,
+                                          const std::vector<Table>& tables);
+
+    Result<DatasetLink> add_link(const std::string& tenant_id, const DatasetLink& link);
+    std::vector<DatasetLink> links(const std::string& tenant_id);
+
+private:
+    std::optional<DatasetEntity> find_where_locked(const std::string& tenant_id, const char* column,
+                                                   const std::string& value);
+    Status load_table_locked(const std::string& tenant_id, const std::string& job_id, const Table& table,
+                             std::int64_t now, LoadedTable& out);
+
+    Store& store_;
+};
+
+// "number" when every value present is a number, "boolean" when every one is a
+// boolean, otherwise "text".
+std::string kind_of_values(const std::vector<nlohmann::json>& values);
+
+}  // namespace devserver

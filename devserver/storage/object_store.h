@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "devserver/common/result.h"
+
+namespace devserver {
+
+// The one Content-Type the interface sends with every workbook PUT (.xls included);
+// presigned URLs are bound to it.
+inline constexpr const char* kWorkbookContentType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+// Query parameters of a presigned URL.
+inline constexpr const char* kExpiresParam = "X-Expires";
+inline constexpr const char* kSignatureParam = "X-Signature";
+
+enum class SignatureProblem {
+    Missing,           // no expiry or signature in the query
+    BadSignature,      // signed for another key, method or expiry, or not by us
+    WrongContentType,  // signed, but the PUT carries another Content-Type
+    Expired,
+};
+
+// The stand-in's bucket: objects put through presigned URLs, kept in the data folder
+// (objects/) or in memory. A presigned query is an HMAC-SHA256 over the method, the
+// object key, the expiry and the Content-Type, so none of them can be changed.
+class ObjectStore {
+public:
+    // An empty folder keeps the objects in memory.
+    ObjectStore(std::string secret, std::string folder);
+
+    // "X-Expires=...&X-Signature=..." for a PUT of `key` until `expires_s` (Unix seconds).
+    std::string presign_put(const std::string& key, std::int64_t expires_s) const;
+    std::optional<SignatureProblem> verify_put(const std::string& key,
+                                               const std::optional<std::string>& expires,
+                                               const std::optional<std::string>& signature,
+                                               const std::string& content_type, std::int64_t now_s) const;
+
+    Status put(const std::string& key, const std::string& bytes);
+    std::optional<std::string> get(const std::string& key) const;
+
+    // Keys are ours (upload id and extension); anything else is refused before it can
+    // reach the file system.
+    static bool valid_key(const std::string& key);
+
+private:
+    std::string signature(const std::string& key, const std::string& expires,
+                          const std::string& content_type) const;
+
+    std::string secret_;
+    std::string folder_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> memory_;
+};
+
+}  // namespace devserver

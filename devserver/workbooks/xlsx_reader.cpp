@@ -1,0 +1,372 @@
+#include "devserver/workbooks/xlsx_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <minizip/unzip.h>
+#include <pugixml.hpp>
+
+namespace devserver {
+
+namespace {
+
+// No part of a workbook that a person can upload here is anywhere near this; a part
+// that claims more is a zip bomb, not a spreadsheet.
+constexpr ZPOS64_T kMaxPartBytes = 512ULL * 1024 * 1024;
+constexpr std::size_t kMaxColumns = 16384;
+constexpr std::size_t kMaxRows = 1048576;
+
+// minizip reads through these callbacks; they serve the bytes from memory. They are C
+// callbacks: nothing in them throws.
+struct MemoryStream {
+    std::string_view data;
+    ZPOS64_T position = 0;
+};
+
+voidpf ZCALLBACK memory_open(voidpf opaque, const void*, int) noexcept {
+    return opaque;
+}
+
+uLong ZCALLBACK memory_read(voidpf, voidpf stream, void* buffer, uLong size) noexcept {
+    auto* s = static_cast<MemoryStream*>(stream);
+    const ZPOS64_T left = s->data.size() - std::min<ZPOS64_T>(s->position, s->data.size());
+    const auto count = static_cast<uLong>(std::min<ZPOS64_T>(left, size));
+    if (count > 0) {
+        std::memcpy(buffer, s->data.data() + s->position, count);
+    }
+    s->position += count;
+    return count;
+}
+
+uLong ZCALLBACK memory_write(voidpf, voidpf, const void*, uLong) noexcept {
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK memory_tell(voidpf, voidpf stream) noexcept {
+    return static_cast<MemoryStream*>(stream)->position;
+}
+
+long ZCALLBACK memory_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) noexcept {
+    auto* s = static_cast<MemoryStream*>(stream);
+    ZPOS64_T base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+        base = s->position;
+    } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        base = s->data.size();
+    } else if (origin != ZLIB_FILEFUNC_SEEK_SET) {
+        return -1;
+    }
+    if (base + offset > s->data.size()) {
+        return -1;
+    }
+    s->position = base + offset;
+    return 0;
+}
+
+int ZCALLBACK memory_close(voidpf, voidpf) noexcept {
+    return 0;
+}
+
+int ZCALLBACK memory_error(voidpf, voidpf) noexcept {
+    return 0;
+}
+
+struct CloseZip {
+    void operator()(unzFile zip) const { unzClose(zip); }
+};
+using ZipHandle = std::unique_ptr<void, CloseZip>;
+
+WorkbookProblem damaged(const std::string& what) {
+    return {"invalid_file", "El archivo no es un libro de Excel válido: " + what + "."};
+}
+
+// One part of the package, or none when the package lacks it or it cannot be read.
+std::optional<std::string> read_part(unzFile zip, const std::string& name) {
+    // Case-insensitive: a few writers capitalise part names.
+    if (unzLocateFile(zip, name.c_str(), 2) != UNZ_OK) {
+        return std::nullopt;
+    }
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > kMaxPartBytes) {
+        return std::nullopt;
+    }
+    if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(static_cast<std::size_t>(info.uncompressed_size));
+    char buffer[64 * 1024];
+    int got = 0;
+    while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
+        out.append(buffer, static_cast<std::size_t>(got));
+        if (out.size() > kMaxPartBytes) {
+            got = -1;
+            break;
+        }
+    }
+    // Closing checks the CRC: a damaged part fails here.
+    const int closed = unzCloseCurrentFile(zip);
+    if (got < 0 || closed != UNZ_OK) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+// Element names without their namespace prefix ("x:row" and "row" are the same).
+std::string_view local_name(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
+    for (auto c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && local_name(c) == name) {
+            return c;
+        }
+    }
+    return {};
+}
+
+// The visible text of a rich or plain string item: every <t> but the phonetic runs.
+void collect_text(const pugi::xml_node& node, std::string& out) {
+    for (auto c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) {
+            continue;
+        }
+        const auto name = local_name(c);
+        if (name == "t") {
+            out += c.text().get();
+        } else if (name != "rPh" && name != "phoneticPr") {
+            collect_text(c, out);
+        }
+    }
+}
+
+bool parse_xml(pugi::xml_document& doc, const std::string& text) {
+    return static_cast<bool>(doc.load_buffer(text.data(), text.size(), pugi::parse_default));
+}
+
+std::vector<std::string> shared_strings(unzFile zip) {
+    std::vector<std::string> strings;
+    const auto text = read_part(zip, "xl/sharedStrings.xml");
+    pugi::xml_document doc;
+    if (!text || !parse_xml(doc, *text)) {
+        return strings;
+    }
+    const auto sst = doc.document_element();
+    for (auto si = sst.first_child(); si; si = si.next_sibling()) {
+        if (si.type() == pugi::node_element && local_name(si) == "si") {
+            std::string value;
+            collect_text(si, value);
+            strings.push_back(std::move(value));
+        }
+    }
+    return strings;
+}
+
+// "BC12" -> column 54 (zero-based); none when the reference has no letters.
+std::optional<std::size_t> column_of(std::string_view ref) {
+    std::size_t column = 0;
+    std::size_t letters = 0;
+    for (const char c : ref) {
+        if (c >= 'A' && c <= 'Z') {
+            column = column * 26 + static_cast<std::size_t>(c - 'A' + 1);
+        } else if (c >= 'a' && c <= 'z') {
+            column = column * 26 + static_cast<std::size_t>(c - 'a' + 1);
+        } else {
+            break;
+        }
+        if (++letters > 3) {
+            return std::nullopt;
+        }
+    }
+    if (letters == 0) {
+        return std::nullopt;
+    }
+    return column - 1;
+}
+
+std::optional<std::size_t> unsigned_of(std::string_view text) {
+    std::size_t value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::string>& strings) {
+    const std::string_view type = cell.attribute("t").as_string("n");
+    if (type == "inlineStr") {
+        std::string text;
+        if (const auto is = child(cell, "is")) {
+            collect_text(is, text);
+        }
+        return text;
+    }
+    const auto v = child(cell, "v");
+    if (!v) {
+        return nullptr;
+    }
+    const std::string_view raw = v.text().get();
+    if (type == "s") {
+        const auto index = unsigned_of(raw);
+        return index && *index < strings.size() ? nlohmann::json(strings[*index]) : nlohmann::json();
+    }
+    if (type == "str" || type == "d") {
+        return std::string(raw);
+    }
+    if (type == "b") {
+        return raw == "1" || raw == "true";
+    }
+    if (type == "e") {
+        // #N/A and friends carry no data.
+        return nullptr;
+    }
+    double number = 0;
+    const auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), number);
+    if (ec != std::errc{} || ptr != raw.data() + raw.size()) {
+        return std::string(raw);
+    }
+    return number_value(number);
+}
+
+std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::string name,
+                                    const std::vector<std::string>& strings) {
+    const auto text = read_part(zip, part);
+    pugi::xml_document doc;
+    if (!text || !parse_xml(doc, *text)) {
+        return std::nullopt;
+    }
+    SheetGrid grid{std::move(name), {}};
+    const auto data = child(doc.document_element(), "sheetData");
+    std::size_t next_row = 0;
+    for (auto row = data.first_child(); row; row = row.next_sibling()) {
+        if (row.type() != pugi::node_element || local_name(row) != "row") {
+            continue;
+        }
+        std::size_t row_index = next_row;
+        if (const auto r = unsigned_of(row.attribute("r").as_string()); r && *r >= 1) {
+            row_index = *r - 1;
+        }
+        if (row_index >= kMaxRows) {
+            break;
+        }
+        next_row = row_index + 1;
+        std::vector<nlohmann::json> values;
+        std::size_t next_column = 0;
+        for (auto cell = row.first_child(); cell; cell = cell.next_sibling()) {
+            if (cell.type() != pugi::node_element || local_name(cell) != "c") {
+                continue;
+            }
+            const auto column = column_of(cell.attribute("r").as_string()).value_or(next_column);
+            if (column >= kMaxColumns) {
+                continue;
+            }
+            next_column = column + 1;
+            auto value = cell_value(cell, strings);
+            if (value.is_null()) {
+                continue;
+            }
+            if (values.size() <= column) {
+                values.resize(column + 1);
+            }
+            values[column] = std::move(value);
+        }
+        if (values.empty()) {
+            continue;
+        }
+        if (grid.rows.size() <= row_index) {
+            grid.rows.resize(row_index + 1);
+        }
+        grid.rows[row_index] = std::move(values);
+    }
+    return grid;
+}
+
+// "worksheets/sheet1.xml" relative to xl/, or "/xl/worksheets/sheet1.xml" absolute.
+std::string part_path(std::string target) {
+    if (!target.empty() && target.front() == '/') {
+        return target.substr(1);
+    }
+    std::string base = "xl/";
+    while (target.rfind("../", 0) == 0) {
+        target.erase(0, 3);
+        base.clear();
+    }
+    return base + target;
+}
+
+}  // namespace
+
+GridsOrProblem read_xlsx(std::string_view bytes) {
+    MemoryStream stream{bytes, 0};
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = memory_open;
+    functions.zread_file = memory_read;
+    functions.zwrite_file = memory_write;
+    functions.ztell64_file = memory_tell;
+    functions.zseek64_file = memory_seek;
+    functions.zclose_file = memory_close;
+    functions.zerror_file = memory_error;
+    functions.opaque = &stream;
+    ZipHandle zip(unzOpen2_64("workbook", &functions));
+    if (!zip) {
+        return damaged("el archivo comprimido está dañado");
+    }
+
+    const auto workbook_text = read_part(zip.get(), "xl/workbook.xml");
+    pugi::xml_document workbook;
+    if (!workbook_text || !parse_xml(workbook, *workbook_text)) {
+        return damaged("no contiene un libro de trabajo");
+    }
+    std::map<std::string, std::string> targets;
+    if (const auto rels_text = read_part(zip.get(), "xl/_rels/workbook.xml.rels")) {
+        pugi::xml_document rels;
+        if (parse_xml(rels, *rels_text)) {
+            for (auto rel = rels.document_element().first_child(); rel; rel = rel.next_sibling()) {
+                const std::string_view type = rel.attribute("Type").as_string();
+                if (type.size() >= 10 && type.substr(type.size() - 10) == "/worksheet") {
+                    targets[rel.attribute("Id").as_string()] = part_path(rel.attribute("Target").as_string());
+                }
+            }
+        }
+    }
+
+    const auto strings = shared_strings(zip.get());
+    std::vector<SheetGrid> grids;
+    const auto sheets = child(workbook.document_element(), "sheets");
+    for (auto sheet = sheets.first_child(); sheet; sheet = sheet.next_sibling()) {
+        if (sheet.type() != pugi::node_element || local_name(sheet) != "sheet") {
+            continue;
+        }
+        // The relationship id sits in the relationships namespace, whatever its prefix.
+        std::string rel_id;
+        for (const auto& attribute : sheet.attributes()) {
+            const std::string_view attribute_name = attribute.name();
+            if (attribute_name.size() > 3 && attribute_name.substr(attribute_name.size() - 3) == ":id") {
+                rel_id = attribute.value();
+            }
+        }
+        const auto target = targets.find(rel_id);
+        if (target == targets.end()) {
+            continue;  // a chart sheet or a dangling entry: no cells to read
+        }
+        auto grid = read_sheet(zip.get(), target->second, sheet.attribute("name").as_string(), strings);
+        if (!grid) {
+            return damaged("no se pudo leer la hoja \"" + std::string(sheet.attribute("name").as_string()) +
+                           "\"");
+        }
+        grids.push_back(std::move(*grid));
+    }
+    return grids;
+}
+
+}  // namespace devserver
