@@ -43,4 +43,4 @@ export {
   stagedFileNameAtom,
   trackedUploadsAtom,
   uploadProgressAtom,
-} from "./state/loaderAtoms";
+} from "./loaderAtoms";

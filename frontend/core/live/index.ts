@@ -7,5 +7,6 @@ export type {
   LiveEffectsExtension,
   LiveEffectsTable,
   LiveEventHandler,
+  LiveFeed,
   PassPoller,
 } from "./types";

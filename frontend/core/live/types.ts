@@ -1,4 +1,4 @@
-import type { NotificationRecord } from "../notifications";
+import type { NotificationRecord } from "../jobs";
 import type { Notices } from "../notices";
 
 /**
@@ -52,4 +52,16 @@ export interface LiveEffectsTable {
   events: Readonly<Record<string, LiveEventHandler>>;
   records: Readonly<Record<string, FeedRecordHandler>>;
   pollers: readonly PassPoller[];
+}
+
+/**
+ * The notifications feed as the live effects drive it: started while a token is present,
+ * reset when it goes, synced by polling passes, and told which job states events announced.
+ */
+export interface LiveFeed {
+  start(): Promise<void>;
+  reset(): void;
+  /** The records whose job state had not been seen yet, oldest first. */
+  sync(): Promise<NotificationRecord[]>;
+  markSeen(type: string, resourceId: string | undefined, status: string | undefined): void;
 }

@@ -1,6 +1,6 @@
 import { FileSpreadsheet } from "lucide-react";
 import { useMemo, useState } from "react";
-import { Button } from "../../shell/ui/controls/Button";
+import { Button } from "../../core/controls/Button";
 import { userMessageOf } from "../domain/errorText";
 import { problemsLeftText } from "../domain/reviewRules";
 import type { BackendId, IngestionReview } from "../domain/types";

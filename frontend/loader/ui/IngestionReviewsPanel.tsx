@@ -1,6 +1,6 @@
 import { useAtomValue } from "jotai";
 import { useEffect } from "react";
-import { ingestionReviewsAtom } from "../state/loaderAtoms";
+import { ingestionReviewsAtom } from "../loaderAtoms";
 import { IngestionReviewCard } from "./IngestionReviewCard";
 import { useLoaderExecutors } from "./LoaderExecutorsContext";
 

@@ -1,6 +1,6 @@
 import { ArrowRight, Link2 } from "lucide-react";
 import { useState } from "react";
-import { Button } from "../../shell/ui/controls/Button";
+import { Button } from "../../core/controls/Button";
 import { userMessageOf } from "../domain/errorText";
 import { missingText } from "../domain/linkTexts";
 import type { LinkSuggestion } from "../domain/types";

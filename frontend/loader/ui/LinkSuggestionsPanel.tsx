@@ -1,6 +1,6 @@
 import { useAtomValue } from "jotai";
 import { useEffect } from "react";
-import { linkSuggestionsAtom } from "../state/loaderAtoms";
+import { linkSuggestionsAtom } from "../loaderAtoms";
 import { LinkSuggestionCard } from "./LinkSuggestionCard";
 import { useLoaderExecutors } from "./LoaderExecutorsContext";
 

@@ -1,7 +1,7 @@
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { IngestionLimits } from "../domain/ingestionLimits";
-import { ingestionLimitsAtom } from "../state/loaderAtoms";
+import { ingestionLimitsAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /**

@@ -1,7 +1,7 @@
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { IngestionReview } from "../domain/types";
-import { ingestionReviewsAtom } from "../state/loaderAtoms";
+import { ingestionReviewsAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /** Reads the jobs waiting for a decision; one read at a time, shared by every caller. */

@@ -1,7 +1,7 @@
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { LinkSuggestion } from "../domain/types";
-import { linkSuggestionsAtom } from "../state/loaderAtoms";
+import { linkSuggestionsAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /** Reads the pending link suggestions; one read at a time, shared by every caller. */

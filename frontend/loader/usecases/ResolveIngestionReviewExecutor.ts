@@ -3,7 +3,7 @@ import type { Notices } from "../../core/notices";
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService, ReviewDecision } from "../api/DocEngineHttpService";
 import type { BackendId, IngestionReview } from "../domain/types";
-import { ingestionReviewsAtom } from "../state/loaderAtoms";
+import { ingestionReviewsAtom } from "../loaderAtoms";
 import { decisionError } from "./decisionError";
 import type { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";
 import type { TrackIngestionExecutor } from "./TrackIngestionExecutor";

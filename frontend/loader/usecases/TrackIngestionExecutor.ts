@@ -5,7 +5,7 @@ import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import { trackerNotice } from "../domain/ingestionTexts";
 import { canTransition, endsTracking } from "../domain/transitions";
 import type { TrackedUpload } from "../domain/types";
-import { trackedUploadsAtom } from "../state/loaderAtoms";
+import { trackedUploadsAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /**

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { AppError } from "../../core/errors";
 import { BucketHttpService } from "../api/BucketHttpService";
 import type { PresignedUpload } from "../api/DocEngineHttpService";
-import { trackedUploadsAtom, uploadProgressAtom } from "../state/loaderAtoms";
+import { trackedUploadsAtom, uploadProgressAtom } from "../loaderAtoms";
 import { recordingLogger, recordingNotices } from "../testing/fakes";
 import { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 import { MISSING_UPLOAD_URL_MESSAGE, UploadSpreadsheetExecutor } from "./UploadSpreadsheetExecutor";

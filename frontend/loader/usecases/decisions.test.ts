@@ -2,11 +2,7 @@ import { createStore } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { AppError } from "../../core/errors";
 import { LinkSuggestionService } from "../domain/LinkSuggestionService";
-import {
-  ingestionReviewsAtom,
-  linkSuggestionsAtom,
-  trackedUploadsAtom,
-} from "../state/loaderAtoms";
+import { ingestionReviewsAtom, linkSuggestionsAtom, trackedUploadsAtom } from "../loaderAtoms";
 import { recordingLogger, recordingNotices } from "../testing/fakes";
 import { option, review, suggestion } from "../testing/records";
 import { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";

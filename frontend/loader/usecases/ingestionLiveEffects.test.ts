@@ -1,6 +1,6 @@
 import { createStore } from "jotai";
 import { describe, expect, it, vi } from "vitest";
-import type { NotificationRecord } from "../../core/notifications";
+import type { NotificationRecord } from "../../core/jobs";
 import { recordingLogger, recordingNotices } from "../testing/fakes";
 import {
   handleIngestionCompleted,

@@ -1,6 +1,6 @@
 import { JobStatus, isFinalStatus } from "../../core/jobs";
 import { objectOf, showGenericNotice, textOf, type LiveEffectsExtension } from "../../core/live";
-import { NotificationType, type NotificationRecord } from "../../core/notifications";
+import { NotificationType, type NotificationRecord } from "../../core/jobs";
 import type { Notices } from "../../core/notices";
 import { untrackedEventNotice } from "../domain/ingestionTexts";
 import type { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";

@@ -2,16 +2,16 @@ import { createStore } from "jotai";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppError, UnexpectedError } from "../../core/errors";
 import { LocalSessionStore, sessionAtom, signIn, userAtom } from "../../core/session";
-import { sampleSession } from "../../core/session/testing/fixtures";
+import { sampleSession } from "../../core/testing/sessionFixtures";
 import type { StoredSession } from "../../core/session";
-import { createSingleFlightRestore, restoreSession, type RestoreDeps } from "./restoreSession";
+import { createSingleFlightRestore, restoreSession, type RestoreOptions } from "./restoreSession";
 
 const sessions = new LocalSessionStore();
 
 function setup(reload: () => Promise<StoredSession>) {
   const store = createStore();
   const reloadSpy = vi.fn(reload);
-  const deps: Partial<RestoreDeps> = { reload: reloadSpy, sessions, store };
+  const deps: RestoreOptions = { reload: reloadSpy, sessions, store };
   return { store, reload: reloadSpy, deps };
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { composeLiveEffects } from "../../core/live";
-import { fakeLiveContext } from "../testing/liveContext";
-import { notificationRecord } from "../testing/notificationRecords";
+import { fakeLiveContext } from "../../core/testing/liveContext";
+import { notificationRecord } from "../../core/testing/notificationRecords";
 import { runFallbackPass } from "./fallbackPass";
 import { shellLiveEffects } from "./shellLiveEffects";
 

@@ -2,12 +2,12 @@ import { act, render } from "@testing-library/react";
 import { Provider, createStore } from "jotai";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { composeLiveEffects } from "../../../core/live";
-import type { NotificationRecord } from "../../../core/notifications";
+import type { NotificationRecord } from "../../../core/jobs";
 import { sessionAtom, signIn, userAtom } from "../../../core/session";
-import { sampleSession } from "../../../core/session/testing/fixtures";
-import { connectionStateAtom } from "../../state/connectionAtoms";
-import { recordingNotices } from "../../testing/liveContext";
-import { notificationRecord } from "../../testing/notificationRecords";
+import { sampleSession } from "../../../core/testing/sessionFixtures";
+import { connectionStateAtom } from "../../connection/connectionAtoms";
+import { recordingNotices } from "../../../core/testing/liveContext";
+import { notificationRecord } from "../../../core/testing/notificationRecords";
 import { shellLiveEffects } from "../../usecases/shellLiveEffects";
 import { GlobalEffects, type GlobalEffectsDeps } from "./GlobalEffects";
 
@@ -53,7 +53,7 @@ function mount({
   const feed = fakeFeed(answers);
   const { notices, shown } = recordingNotices();
   const sessions = { clear: vi.fn() };
-  const deps: Partial<GlobalEffectsDeps> = {
+  const deps: Partial<GlobalEffectsDeps> & Pick<GlobalEffectsDeps, "feed"> = {
     stream,
     feed,
     notices,

@@ -3,10 +3,10 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { apiClient } from "../../../core/api";
 import { HostEventStreamBridge } from "../../../core/host";
 import {
-  composeLiveEffects,
   type LiveEffectsContext,
   type LiveEffectsTable,
   type LiveEventHandler,
+  type LiveFeed,
 } from "../../../core/live";
 import { notices as sharedNotices, type Notices } from "../../../core/notices";
 import {
@@ -21,19 +21,17 @@ import {
   initialReconnectTracking,
   isStreamDown,
   trackReconnects,
-} from "../../domain/connection";
-import { connectionStateAtom } from "../../state/connectionAtoms";
+} from "../../connection/connection";
+import { connectionStateAtom } from "../../connection/connectionAtoms";
 import { DebouncedFeedRefresh, FEED_REFRESH_DELAY_MS } from "../../usecases/DebouncedFeedRefresh";
 import { runFallbackPass } from "../../usecases/fallbackPass";
-import { notificationsExecutors } from "../../usecases/notificationsExecutors";
-import { shellLiveEffects } from "../../usecases/shellLiveEffects";
-import type { SyncNotificationsExecutor } from "../../usecases/SyncNotificationsExecutor";
 
 /** While live events cannot be relied on, the feed is polled this often. */
 export const FALLBACK_POLL_MS = 3000;
 
 export interface GlobalEffectsDeps {
-  feed: Pick<SyncNotificationsExecutor, "start" | "reset" | "sync" | "markSeen">;
+  /** The notifications feed: started with the session, its seen states shared with events. */
+  feed: LiveFeed;
   stream: Pick<HostEventStreamBridge, "isAvailable" | "start" | "on" | "onStatus">;
   /** Renews the access token; rejects when the backend refuses the refresh pair. */
   refreshToken: () => Promise<void>;
@@ -43,8 +41,7 @@ export interface GlobalEffectsDeps {
   refreshDelayMs: number;
 }
 
-const DEFAULT_DEPS: GlobalEffectsDeps = {
-  feed: notificationsExecutors.syncNotificationsExecutor,
+const DEFAULT_DEPS: Omit<GlobalEffectsDeps, "feed"> = {
   stream: new HostEventStreamBridge(),
   refreshToken: () => apiClient.refresh(),
   sessions: SessionStore,
@@ -53,12 +50,11 @@ const DEFAULT_DEPS: GlobalEffectsDeps = {
   refreshDelayMs: FEED_REFRESH_DELAY_MS,
 };
 
-const SHELL_ONLY = composeLiveEffects(shellLiveEffects);
-
 interface GlobalEffectsProps {
   /** The live-effects handlers of every part of the interface. */
-  table?: LiveEffectsTable;
-  deps?: Partial<GlobalEffectsDeps>;
+  table: LiveEffectsTable;
+  /** The feed comes from the app wiring; the rest defaults to the page's own. */
+  deps: Partial<GlobalEffectsDeps> & Pick<GlobalEffectsDeps, "feed">;
 }
 
 /**
@@ -66,7 +62,7 @@ interface GlobalEffectsProps {
  * feed, the host's event stream and its handlers, the token refresh when the stream is
  * refused, and polling while the stream is down. Renders nothing.
  */
-export function GlobalEffects({ table = SHELL_ONLY, deps: overrides }: GlobalEffectsProps) {
+export function GlobalEffects({ table, deps: overrides }: GlobalEffectsProps) {
   const deps = useMemo(() => ({ ...DEFAULT_DEPS, ...overrides }), [overrides]);
   const { feed, stream, refreshToken, sessions, notices, pollIntervalMs, refreshDelayMs } = deps;
   const store = useStore();
