@@ -1,8 +1,7 @@
 import { createBrowserRouter } from "react-router";
-import { authActions } from "../account/usecases/authExecutors";
 import { SignInPage } from "../account/ui/signIn/SignInPage";
+import type { SharedCollaborators } from "../core/registry";
 import { Role } from "../core/session";
-import { notificationsExecutors } from "../notifications/usecases/notificationsExecutors";
 import { NotificationsBell } from "../notifications/ui/NotificationsBell";
 import { AppLayout } from "../shell/ui/layout/AppLayout";
 import { NotFoundPage, UnauthorizedPage } from "../shell/ui/layout/EmptyPages";
@@ -12,17 +11,29 @@ import { GlobalEffects } from "../shell/ui/session/GlobalEffects";
 import { RoleGuard } from "../shell/ui/session/RoleGuard";
 import { createSingleFlightRestore } from "../shell/usecases/restoreSession";
 import logoMark from "./assets/virelant-logo-mark.png";
-import { liveEffects } from "./liveEffects";
+import type { ExecutorRegistry } from "./executorRegistry";
+import { createLiveEffects } from "./liveEffects";
 import { SECTIONS } from "./sections";
 
 /** One list for every section: the guard does not check roles per section. */
 const SECTION_ROLES = [Role.USER, Role.ADMIN];
 
-const restoreSessionOnce = createSingleFlightRestore({
-  reload: () => authActions.reloadSession(),
-});
-
-export function createAppRouter() {
+export function createAppRouter(registry: ExecutorRegistry, shared: SharedCollaborators) {
+  const restoreSessionOnce = createSingleFlightRestore({
+    reload: () => registry.authActions.reloadSession(),
+    store: shared.store,
+  });
+  const effects = (
+    <GlobalEffects
+      table={createLiveEffects(registry)}
+      deps={{
+        feed: registry.notifications.syncNotificationsExecutor,
+        stream: shared.host.stream,
+        refreshToken: () => shared.client.refresh(),
+        notices: shared.notices,
+      }}
+    />
+  );
   return createBrowserRouter([
     {
       element: <PublicLayout logoSrc={logoMark} />,
@@ -34,16 +45,7 @@ export function createAppRouter() {
     },
     {
       element: (
-        <RoleGuard
-          allowedRoles={SECTION_ROLES}
-          restore={restoreSessionOnce}
-          effects={
-            <GlobalEffects
-              table={liveEffects}
-              deps={{ feed: notificationsExecutors.syncNotificationsExecutor }}
-            />
-          }
-        />
+        <RoleGuard allowedRoles={SECTION_ROLES} restore={restoreSessionOnce} effects={effects} />
       ),
       children: [
         {

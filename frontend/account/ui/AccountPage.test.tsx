@@ -40,7 +40,9 @@ function setup(stored: StoredSession, rows: TenantUser[] = ROWS) {
     }),
   };
   const actions = createTenantUsersActions(repository, store);
-  const view = renderRoutes({ "/account": <AccountPage actions={actions} /> }, "/account", store);
+  const view = renderRoutes({ "/account": <AccountPage /> }, "/account", store, {
+    tenantUsersActions: actions,
+  });
   return { ...view, repository, store };
 }
 

@@ -2,19 +2,17 @@ import { useAtomValue, useStore } from "jotai";
 import { useEffect } from "react";
 import { useNavigate } from "react-router";
 import { Role, SessionStore, sessionAtom, signOut, tenantIdOf, userAtom } from "../../core/session";
-import { tenantUsersActions, type TenantUsersActions } from "../usecases/tenantUsersActions";
+import { useExecutors } from "../../core/registry";
+import type { AccountExecutors } from "../usecases/accountExecutors";
 import type { NewUser } from "./CreateUserDialog";
 import type { UserChange } from "./EditUserDialog";
 import { ProfileCard } from "./ProfileCard";
 import { SignOutCard } from "./SignOutCard";
 import { TenantUsersCard } from "./TenantUsersCard";
 
-interface AccountPageProps {
-  actions?: TenantUsersActions;
-}
-
 /** "/account": the signed-in profile, sign-out, and the tenant's users. */
-export function AccountPage({ actions = tenantUsersActions }: AccountPageProps) {
+export function AccountPage() {
+  const actions = useExecutors<Pick<AccountExecutors, "tenantUsersActions">>().tenantUsersActions;
   const user = useAtomValue(userAtom);
   const session = useAtomValue(sessionAtom);
   const store = useStore();

@@ -21,28 +21,8 @@ export class ReloadSessionExecutor {
   }
 }
 
-export interface AuthExecutors {
-  loginExecutor: LoginExecutor;
-  reloadSessionExecutor: ReloadSessionExecutor;
-}
-
-export function createAuthExecutors(repository = new AuthRepository()): AuthExecutors {
-  return {
-    loginExecutor: new LoginExecutor(repository),
-    reloadSessionExecutor: new ReloadSessionExecutor(repository),
-  };
-}
-
-/** The sign-in use cases of the page, built once. */
-export const authExecutors: AuthExecutors = createAuthExecutors();
-
 /** The authentication port handed to screens and to other features. */
 export interface AuthActions {
   login(credentials: Credentials): Promise<StoredSession>;
   reloadSession(): Promise<StoredSession>;
 }
-
-export const authActions: AuthActions = {
-  login: (credentials) => authExecutors.loginExecutor.execute(credentials),
-  reloadSession: () => authExecutors.reloadSessionExecutor.execute(),
-};

@@ -1,8 +1,8 @@
-import { appStore, type AppStore } from "../../core/state";
-import {
+import type { AppStore } from "../../core/state";
+import type {
+  CreateUserRequest,
   SuperadminUsersRepository,
-  type CreateUserRequest,
-  type UpdateUserRequest,
+  UpdateUserRequest,
 } from "../api/SuperadminUsersRepository";
 import {
   createUserDialogOpenAtom,
@@ -21,7 +21,7 @@ export function viewerKeyOf(viewerId: string | number, tenantId: string): string
  */
 export function createTenantUsersActions(
   repository: Pick<SuperadminUsersRepository, "listUsers" | "createUser" | "updateUser">,
-  store: AppStore = appStore,
+  store: AppStore,
 ) {
   async function loadUsers(tenantId: string, viewerId: string | number): Promise<void> {
     const viewerKey = viewerKeyOf(viewerId, tenantId);
@@ -73,5 +73,3 @@ export function createTenantUsersActions(
 }
 
 export type TenantUsersActions = ReturnType<typeof createTenantUsersActions>;
-
-export const tenantUsersActions = createTenantUsersActions(new SuperadminUsersRepository());

@@ -2,6 +2,7 @@ import { render } from "@testing-library/react";
 import { Provider, createStore } from "jotai";
 import type { ReactElement } from "react";
 import { RouterProvider, createMemoryRouter, useLocation } from "react-router";
+import { ExecutorRegistryProvider } from "../registry";
 
 /** Shows the current path, so tests can see where a screen navigated to. */
 function Where() {
@@ -9,11 +10,15 @@ function Where() {
   return <output data-testid="where">{location.pathname}</output>;
 }
 
-/** Renders `routes` at `path` with its own store; every other path shows where it landed. */
+/**
+ * Renders `routes` at `path` with its own store and the part of the executor registry the
+ * screens use; every other path shows where it landed.
+ */
 export function renderRoutes(
   routes: Record<string, ReactElement>,
   path: string,
   store = createStore(),
+  registry: object = {},
 ) {
   const router = createMemoryRouter(
     [
@@ -24,7 +29,9 @@ export function renderRoutes(
   );
   const view = render(
     <Provider store={store}>
-      <RouterProvider router={router} />
+      <ExecutorRegistryProvider registry={registry}>
+        <RouterProvider router={router} />
+      </ExecutorRegistryProvider>
     </Provider>,
   );
   return { ...view, router, store };

@@ -5,7 +5,7 @@ import { userMessageOf } from "../domain/errorText";
 import { problemsLeftText } from "../domain/reviewRules";
 import type { BackendId, IngestionReview } from "../domain/types";
 import { DECISION_FAILED_MESSAGE } from "../usecases/ResolveIngestionReviewExecutor";
-import { useLoaderExecutors } from "./LoaderExecutorsContext";
+import { useLoaderExecutors } from "./useLoaderExecutors";
 import { ReviewOptionRow } from "./ReviewOptionRow";
 import { Spinner } from "./Spinner";
 

@@ -5,7 +5,7 @@ import { userMessageOf } from "../domain/errorText";
 import { missingText } from "../domain/linkTexts";
 import type { LinkSuggestion } from "../domain/types";
 import { LINK_DECISION_FAILED_MESSAGE } from "../usecases/ResolveLinkSuggestionExecutor";
-import { useLoaderExecutors } from "./LoaderExecutorsContext";
+import { useLoaderExecutors } from "./useLoaderExecutors";
 import { Spinner } from "./Spinner";
 
 type Decision = "link" | "decline" | null;

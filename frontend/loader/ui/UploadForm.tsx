@@ -18,7 +18,7 @@ import {
   uploadProgressAtom,
 } from "../loaderAtoms";
 import { acceptedFilesText, rowLimitsText } from "../domain/limitsText";
-import { useLoaderExecutors } from "./LoaderExecutorsContext";
+import { useLoaderExecutors } from "./useLoaderExecutors";
 import { Spinner } from "./Spinner";
 
 const UPLOAD_FAILED = "Error al subir el archivo";

@@ -5,6 +5,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { NotificationRecord } from "../../core/jobs";
 import { notificationsAtom, unreadCountAtom } from "../notificationsAtoms";
 import { notificationRecord } from "../../core/testing/notificationRecords";
+import { ExecutorRegistryProvider } from "../../core/registry";
 import { NotificationsBell } from "./NotificationsBell";
 
 function Where() {
@@ -22,7 +23,7 @@ function renderBell(records: NotificationRecord[], unread: number) {
         path: "*",
         element: (
           <>
-            <NotificationsBell reads={reads} />
+            <NotificationsBell />
             <Where />
           </>
         ),
@@ -32,7 +33,11 @@ function renderBell(records: NotificationRecord[], unread: number) {
   );
   render(
     <Provider store={store}>
-      <RouterProvider router={router} />
+      <ExecutorRegistryProvider
+        registry={{ notifications: { markNotificationsReadExecutor: reads } }}
+      >
+        <RouterProvider router={router} />
+      </ExecutorRegistryProvider>
     </Provider>,
   );
   const bell = () => screen.getByRole("button", { name: /^Notificaciones/ });

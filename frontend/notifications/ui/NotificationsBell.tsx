@@ -5,19 +5,19 @@ import { useNavigate } from "react-router";
 import type { NotificationRecord } from "../../core/jobs";
 import { badgeText, bellLabel } from "../domain/notificationTexts";
 import { notificationsAtom, unreadCountAtom } from "../notificationsAtoms";
-import type { MarkNotificationsReadExecutor } from "../usecases/MarkNotificationsReadExecutor";
-import { notificationsExecutors } from "../usecases/notificationsExecutors";
+import { useExecutors } from "../../core/registry";
+import type { NotificationsExecutors } from "../usecases/notificationsExecutors";
 import { NotificationRow, needsReview } from "./NotificationRow";
 import { useNow } from "./useNow";
 
-interface NotificationsBellProps {
-  reads?: Pick<MarkNotificationsReadExecutor, "one" | "all">;
+/** The bell's part of the executor registry: notifications keep a registry of their own. */
+export interface NotificationsPart {
+  notifications: Pick<NotificationsExecutors, "markNotificationsReadExecutor">;
 }
 
 /** The title bar's bell: the unread count, and the feed in a panel below it. */
-export function NotificationsBell({
-  reads = notificationsExecutors.markNotificationsReadExecutor,
-}: NotificationsBellProps) {
+export function NotificationsBell() {
+  const reads = useExecutors<NotificationsPart>().notifications.markNotificationsReadExecutor;
   const records = useAtomValue(notificationsAtom);
   const unread = useAtomValue(unreadCountAtom);
   const [open, setOpen] = useState(false);

@@ -1,4 +1,4 @@
-import { appStore, type AppStore } from "../../core/state";
+import type { SharedCollaborators } from "../../core/registry";
 import { NotificationsRepository } from "../NotificationsRepository";
 import { MarkNotificationsReadExecutor } from "./MarkNotificationsReadExecutor";
 import { SyncNotificationsExecutor } from "./SyncNotificationsExecutor";
@@ -10,14 +10,13 @@ export interface NotificationsExecutors {
 }
 
 /** Both executors share one repository and one store. */
-export function createNotificationsExecutors(
-  repository = new NotificationsRepository(),
-  store: AppStore = appStore,
-): NotificationsExecutors {
+export function createNotificationsExecutors({
+  client,
+  store,
+}: Pick<SharedCollaborators, "client" | "store">): NotificationsExecutors {
+  const repository = new NotificationsRepository(client);
   return {
     syncNotificationsExecutor: new SyncNotificationsExecutor(repository, store),
     markNotificationsReadExecutor: new MarkNotificationsReadExecutor(repository, store),
   };
 }
-
-export const notificationsExecutors: NotificationsExecutors = createNotificationsExecutors();

@@ -5,7 +5,8 @@ import { useForm } from "react-hook-form";
 import { useNavigate } from "react-router";
 import { signIn } from "../../../core/session";
 import { signInSchema, type SignInValues } from "../../domain/signInSchema";
-import { authActions, type AuthActions } from "../../usecases/authExecutors";
+import { useExecutors } from "../../../core/registry";
+import type { AccountExecutors } from "../../usecases/accountExecutors";
 
 const FALLBACK_ERROR = "Ocurrió un error inesperado";
 
@@ -14,14 +15,11 @@ function messageOf(error: unknown): string {
   return message.trim() === "" ? FALLBACK_ERROR : message;
 }
 
-interface SignInFormProps {
-  actions?: Pick<AuthActions, "login">;
-}
-
 const inputClass =
   "h-11 w-full rounded-lg border border-white/10 bg-black/50 px-3.5 text-sm text-white transition-colors placeholder:text-zinc-500 hover:border-white/20 focus:border-accent/70 focus:ring-2 focus:ring-accent/20 focus:outline-none aria-invalid:border-red-500/70";
 
-export function SignInForm({ actions = authActions }: SignInFormProps) {
+export function SignInForm() {
+  const actions = useExecutors<Pick<AccountExecutors, "authActions">>().authActions;
   const navigate = useNavigate();
   const store = useStore();
   const ids = useId();

@@ -18,7 +18,9 @@ function fill(label: string, value: string) {
 
 function renderForm(login: (c: Credentials) => Promise<StoredSession>) {
   const spy = vi.fn(login);
-  const view = renderRoutes({ "/": <SignInForm actions={{ login: spy }} /> }, "/");
+  const view = renderRoutes({ "/": <SignInForm /> }, "/", undefined, {
+    authActions: { login: spy },
+  });
   return { ...view, login: spy };
 }
 

@@ -9,7 +9,7 @@ import { connectionStateAtom } from "../../connection/connectionAtoms";
 import { recordingNotices } from "../../../core/testing/liveContext";
 import { notificationRecord } from "../../../core/testing/notificationRecords";
 import { shellLiveEffects } from "../../usecases/shellLiveEffects";
-import { GlobalEffects, type GlobalEffectsDeps } from "./GlobalEffects";
+import { GlobalEffects } from "./GlobalEffects";
 
 /** The host's event stream as the page sees it: subscriptions by page event, and `emit`. */
 function fakeStream(available: boolean) {
@@ -53,7 +53,7 @@ function mount({
   const feed = fakeFeed(answers);
   const { notices, shown } = recordingNotices();
   const sessions = { clear: vi.fn() };
-  const deps: Partial<GlobalEffectsDeps> & Pick<GlobalEffectsDeps, "feed"> = {
+  const deps = {
     stream,
     feed,
     notices,

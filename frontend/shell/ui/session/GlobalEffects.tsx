@@ -1,14 +1,13 @@
 import { useAtomValue, useStore } from "jotai";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { apiClient } from "../../../core/api";
-import { HostEventStreamBridge } from "../../../core/host";
+import type { HostEventStreamBridge } from "../../../core/host";
 import {
   type LiveEffectsContext,
   type LiveEffectsTable,
   type LiveEventHandler,
   type LiveFeed,
 } from "../../../core/live";
-import { notices as sharedNotices, type Notices } from "../../../core/notices";
+import type { Notices } from "../../../core/notices";
 import {
   SessionStore,
   sessionAtom,
@@ -41,11 +40,11 @@ export interface GlobalEffectsDeps {
   refreshDelayMs: number;
 }
 
-const DEFAULT_DEPS: Omit<GlobalEffectsDeps, "feed"> = {
-  stream: new HostEventStreamBridge(),
-  refreshToken: () => apiClient.refresh(),
+/** The collaborators the app wiring hands over; the rest has page-wide defaults. */
+type WiredDeps = "feed" | "stream" | "refreshToken" | "notices";
+
+const DEFAULT_DEPS: Omit<GlobalEffectsDeps, WiredDeps> = {
   sessions: SessionStore,
-  notices: sharedNotices,
   pollIntervalMs: FALLBACK_POLL_MS,
   refreshDelayMs: FEED_REFRESH_DELAY_MS,
 };
@@ -53,8 +52,7 @@ const DEFAULT_DEPS: Omit<GlobalEffectsDeps, "feed"> = {
 interface GlobalEffectsProps {
   /** The live-effects handlers of every part of the interface. */
   table: LiveEffectsTable;
-  /** The feed comes from the app wiring; the rest defaults to the page's own. */
-  deps: Partial<GlobalEffectsDeps> & Pick<GlobalEffectsDeps, "feed">;
+  deps: Partial<GlobalEffectsDeps> & Pick<GlobalEffectsDeps, WiredDeps>;
 }
 
 /**

@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { formatFileSize, validateFile } from "./fileCheck";
-import { DEFAULT_INGESTION_LIMITS, limitsFromAnswer } from "./ingestionLimits";
 import { ValidatorService } from "./ValidatorService";
 
 const XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 const XLS = "application/vnd.ms-excel";
-const LIMIT = DEFAULT_INGESTION_LIMITS.maxFileBytes;
+// The default upload limit, 25 MB.
+const LIMIT = 26_214_400;
 const TYPE_MESSAGE = "Solo se permiten archivos: .xlsx, .xls";
 
 describe("formatFileSize", () => {
@@ -92,15 +92,5 @@ describe("ValidatorService", () => {
     expect(new ValidatorService().validateUniqueHeaderTable(name, tables, currentId)).toBe(
       expected,
     );
-  });
-});
-
-describe("limitsFromAnswer", () => {
-  it("keeps the defaults for fields the backend left out or sent as non-numbers", () => {
-    expect(limitsFromAnswer({ maxFileBytes: 0, maxSheets: "5", maxTotalRows: null })).toEqual({
-      ...DEFAULT_INGESTION_LIMITS,
-      maxFileBytes: 0,
-    });
-    expect(limitsFromAnswer("nada")).toEqual(DEFAULT_INGESTION_LIMITS);
   });
 });
