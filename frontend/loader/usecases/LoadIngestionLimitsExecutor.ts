@@ -1,3 +1,4 @@
+import { singleFlight } from "../../core/async";
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { IngestionLimits } from "../domain/ingestionLimits";
@@ -13,8 +14,8 @@ export class LoadIngestionLimitsExecutor {
   readonly http: Pick<DocEngineHttpService, "getIngestionLimits">;
   readonly store: AppStore;
   loaded = false;
-  loading: Promise<IngestionLimits> | null = null;
   private readonly logger: Logger;
+  private readonly read = singleFlight(() => this.load());
 
   constructor(
     http: Pick<DocEngineHttpService, "getIngestionLimits">,
@@ -31,12 +32,12 @@ export class LoadIngestionLimitsExecutor {
     if (this.loaded) {
       return Promise.resolve(this.store.get(ingestionLimitsAtom));
     }
-    if (this.loading === null) {
-      this.loading = this.load().finally(() => {
-        this.loading = null;
-      });
-    }
-    return this.loading;
+    return this.read();
+  }
+
+  /** The read under way, or null. */
+  get loading(): Promise<IngestionLimits> | null {
+    return this.read.current;
   }
 
   private async load(): Promise<IngestionLimits> {

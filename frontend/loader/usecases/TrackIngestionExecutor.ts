@@ -1,3 +1,4 @@
+import { singleFlight } from "../../core/async";
 import { JobStatus } from "../../core/jobs";
 import type { Notices } from "../../core/notices";
 import type { AppStore } from "../../core/state";
@@ -18,9 +19,9 @@ import { consoleLogger, type Logger } from "./logger";
 export class TrackIngestionExecutor {
   readonly http: Pick<DocEngineHttpService, "getUploadStatus">;
   readonly store: AppStore;
-  polling: Promise<void> | null = null;
   private readonly notices: Notices;
   private readonly logger: Logger;
+  private readonly pollCycle = singleFlight(() => this.pollAll());
 
   constructor(
     http: Pick<DocEngineHttpService, "getUploadStatus">,
@@ -90,12 +91,12 @@ export class TrackIngestionExecutor {
    * meanwhile share the cycle under way; it never rejects.
    */
   poll(): Promise<void> {
-    if (this.polling === null) {
-      this.polling = this.pollAll().finally(() => {
-        this.polling = null;
-      });
-    }
-    return this.polling;
+    return this.pollCycle();
+  }
+
+  /** The poll under way, or null. */
+  get polling(): Promise<void> | null {
+    return this.pollCycle.current;
   }
 
   private async pollAll(): Promise<void> {

@@ -1,3 +1,4 @@
+import { singleFlight } from "../../core/async";
 import type { NotificationRecord } from "../../core/jobs";
 import type { AppStore } from "../../core/state";
 import type { NotificationsRepository } from "../NotificationsRepository";
@@ -28,8 +29,8 @@ export class SyncNotificationsExecutor {
   private readonly store: AppStore;
   private cursor: string | null = null;
   private readonly seen = new Set<string>();
-  private running: Promise<NotificationRecord[]> | null = null;
-  private starting: Promise<void> | null = null;
+  private readonly running = singleFlight(() => this.runSync());
+  private readonly starting = singleFlight(() => this.load());
   private epoch = 0;
 
   constructor(repository: Pick<NotificationsRepository, "list">, store: AppStore) {
@@ -39,13 +40,7 @@ export class SyncNotificationsExecutor {
 
   /** Loads the newest records and replaces the local feed; every state they report is seen. */
   start(): Promise<void> {
-    if (this.starting === null) {
-      const run: Promise<void> = this.load().finally(() => {
-        if (this.starting === run) this.starting = null;
-      });
-      this.starting = run;
-    }
-    return this.starting;
+    return this.starting();
   }
 
   /** Forgets the feed, the cursor and the seen states (at sign-out). */
@@ -53,8 +48,8 @@ export class SyncNotificationsExecutor {
     this.epoch += 1;
     this.cursor = null;
     this.seen.clear();
-    this.running = null;
-    this.starting = null;
+    this.running.forget();
+    this.starting.forget();
     this.store.set(notificationsAtom, []);
     this.store.set(unreadCountAtom, 0);
   }
@@ -71,13 +66,7 @@ export class SyncNotificationsExecutor {
    * been seen, oldest first. One run at a time: callers meanwhile share its answer.
    */
   sync(): Promise<NotificationRecord[]> {
-    if (this.running === null) {
-      const run: Promise<NotificationRecord[]> = this.runSync().finally(() => {
-        if (this.running === run) this.running = null;
-      });
-      this.running = run;
-    }
-    return this.running;
+    return this.running();
   }
 
   private async load(): Promise<void> {

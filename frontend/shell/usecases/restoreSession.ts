@@ -1,3 +1,4 @@
+import { singleFlight } from "../../core/async";
 import { hasStatus } from "../../core/errors";
 import {
   SessionStore,
@@ -85,11 +86,5 @@ export async function restoreSession(overrides: RestoreOptions): Promise<void> {
  * sign the user out. Callers arriving meanwhile share the restore under way.
  */
 export function createSingleFlightRestore(overrides: RestoreOptions): () => Promise<void> {
-  let inFlight: Promise<void> | null = null;
-  return () => {
-    inFlight ??= restoreSession(overrides).finally(() => {
-      inFlight = null;
-    });
-    return inFlight;
-  };
+  return singleFlight(() => restoreSession(overrides));
 }

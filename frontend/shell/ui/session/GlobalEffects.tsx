@@ -2,6 +2,7 @@ import { useAtomValue, useStore } from "jotai";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { HostEventStreamBridge } from "../../../core/host";
 import {
+  createStreamWatch,
   type LiveEffectsContext,
   type LiveEffectsTable,
   type LiveEventHandler,
@@ -70,6 +71,8 @@ export function GlobalEffects({ table, deps: overrides }: GlobalEffectsProps) {
   const [reconnects, setReconnects] = useState(0);
   const tracking = useRef(initialReconnectTracking);
   const active = useRef(true);
+  const signedInHooksRan = useRef(false);
+  const [streamWatch] = useState(() => createStreamWatch({ down, reconnects: 0 }));
 
   const refresher = useMemo(
     () => new DebouncedFeedRefresh(feed, refreshDelayMs),
@@ -135,13 +138,42 @@ export function GlobalEffects({ table, deps: overrides }: GlobalEffectsProps) {
       stream.on("unauthorized", onUnauthorized),
       ...Object.entries(table.events)
         .filter(([name]) => name !== "unauthorized")
-        .map(([name, handle]) => stream.on(name, (data) => dispatch(name, handle, data, context))),
+        .map(([name, handlers]) =>
+          stream.on(name, (data) => dispatch(name, handlers, data, context)),
+        ),
     ];
     stream.start(token);
     return () => {
       for (const stop of unsubscribe) stop();
     };
   }, [token, stream, table, context, refreshToken, sessions, store]);
+
+  // 4. Once per signed-in visit, as soon as a token is present: the features' start-up work.
+  useEffect(() => {
+    if (!hasToken || signedInHooksRan.current) {
+      return;
+    }
+    signedInHooksRan.current = true;
+    for (const hook of table.onSignedIn) {
+      Promise.resolve()
+        .then(() => hook(context))
+        .catch((error: unknown) => console.error("[live] signed-in start-up failed", error));
+    }
+  }, [hasToken, table, context]);
+
+  // 5. Job pollers keep their own timers; they learn of the stream's state through the watch.
+  useEffect(() => {
+    streamWatch.publish({ down, reconnects });
+  }, [streamWatch, down, reconnects]);
+  useEffect(() => {
+    if (!hasToken) {
+      return;
+    }
+    const stops = table.jobPollers.map((start) => start(streamWatch.watch, context));
+    return () => {
+      for (const stop of stops) stop();
+    };
+  }, [hasToken, table, streamWatch, context]);
 
   // 6. Fallback polling while the stream is down, and one catch-up pass after a reconnect.
   const pass = useCallback(
@@ -165,10 +197,13 @@ export function GlobalEffects({ table, deps: overrides }: GlobalEffectsProps) {
   return null;
 }
 
-/** Parses one event's JSON text and hands it to its handler; failures are logged and dropped. */
+/**
+ * Parses one event's JSON text and hands it to each of its handlers in turn; a failure is
+ * logged and does not keep the next handler from running.
+ */
 function dispatch(
   name: string,
-  handle: LiveEventHandler,
+  handlers: readonly LiveEventHandler[],
   data: string,
   context: LiveEffectsContext,
 ) {
@@ -179,12 +214,14 @@ function dispatch(
     console.error(`[${name}] failed to parse SSE payload`, error);
     return;
   }
-  try {
-    const outcome = handle(payload, context);
-    if (outcome instanceof Promise) {
-      outcome.catch((error: unknown) => console.error(`[${name}] handler failed`, error));
+  for (const handle of handlers) {
+    try {
+      const outcome = handle(payload, context);
+      if (outcome instanceof Promise) {
+        outcome.catch((error: unknown) => console.error(`[${name}] handler failed`, error));
+      }
+    } catch (error) {
+      console.error(`[${name}] handler failed`, error);
     }
-  } catch (error) {
-    console.error(`[${name}] handler failed`, error);
   }
 }
