@@ -1,4 +1,4 @@
-import { atom } from "jotai";
+import { userScopedAtom } from "../core/state";
 import type { TenantUser } from "./api/SuperadminUsersRepository";
 
 /**
@@ -11,11 +11,11 @@ export interface TenantUsersState {
   users: TenantUser[];
 }
 
-export const tenantUsersAtom = atom<TenantUsersState>({ viewerKey: "", users: [] });
+export const tenantUsersAtom = userScopedAtom<TenantUsersState>({ viewerKey: "", users: [] });
 
-export const tenantUsersLoadingAtom = atom(false);
+export const tenantUsersLoadingAtom = userScopedAtom(false);
 
-export const createUserDialogOpenAtom = atom(false);
+export const createUserDialogOpenAtom = userScopedAtom(false);
 
 /** The password of the user just created, shown until the administrator closes it. */
-export const generatedPasswordAtom = atom<string | null>(null);
+export const generatedPasswordAtom = userScopedAtom<string | null>(null);

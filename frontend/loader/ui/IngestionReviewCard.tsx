@@ -69,6 +69,7 @@ export function IngestionReviewCard({ review }: { review: IngestionReview }) {
           {review.options.map((option) => (
             <ReviewOptionRow
               key={String(option.id)}
+              jobId={review.jobId}
               option={option}
               service={service}
               chosen={chosen.includes(option.id)}

@@ -2,7 +2,7 @@ import { singleFlight } from "../../core/async";
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { IngestionLimits } from "../domain/ingestionLimits";
-import { ingestionLimitsAtom } from "../loaderAtoms";
+import { ingestionLimitsAtom, ingestionLimitsLoadedAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /**
@@ -13,7 +13,6 @@ import { consoleLogger, type Logger } from "./logger";
 export class LoadIngestionLimitsExecutor {
   readonly http: Pick<DocEngineHttpService, "getIngestionLimits">;
   readonly store: AppStore;
-  loaded = false;
   private readonly logger: Logger;
   private readonly read = singleFlight(() => this.load());
 
@@ -35,6 +34,11 @@ export class LoadIngestionLimitsExecutor {
     return this.read();
   }
 
+  /** The tenant's limits were read; a cell of the user's, so a sign-out forgets it. */
+  get loaded(): boolean {
+    return this.store.get(ingestionLimitsLoadedAtom);
+  }
+
   /** The read under way, or null. */
   get loading(): Promise<IngestionLimits> | null {
     return this.read.current;
@@ -44,7 +48,7 @@ export class LoadIngestionLimitsExecutor {
     try {
       const limits = await this.http.getIngestionLimits();
       this.store.set(ingestionLimitsAtom, limits);
-      this.loaded = true;
+      this.store.set(ingestionLimitsLoadedAtom, true);
       return limits;
     } catch (error) {
       this.logger.warn(

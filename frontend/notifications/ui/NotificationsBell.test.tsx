@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { Provider, createStore } from "jotai";
 import { RouterProvider, createMemoryRouter, useLocation } from "react-router";
 import { describe, expect, it, vi } from "vitest";
@@ -102,6 +102,23 @@ describe("NotificationsBell", () => {
     expect(unknown?.textContent).not.toContain("tardó");
     expect(unknown?.querySelector(".lucide-box")).not.toBeNull();
     expect(within(unknown!).queryByRole("img", { name: "Sin leer" })).toBeNull();
+  });
+
+  it("reads the clock when the panel opens, not when the bell mounted", () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    const mountedAt = Date.parse("2024-05-01T09:00:00.000Z");
+    vi.setSystemTime(mountedAt);
+    const { store, open } = renderBell([], 0);
+    // An hour later a record updated ten minutes ago has arrived; the user opens the panel.
+    vi.setSystemTime(mountedAt + 60 * 60_000);
+    act(() =>
+      store.set(notificationsAtom, [
+        notificationRecord({ updatedAt: new Date(mountedAt + 50 * 60_000).toISOString() }),
+      ]),
+    );
+    open();
+    expect(screen.getByRole("listitem").textContent).toContain("hace 10 min");
+    vi.useRealTimers();
   });
 
   it("marks a record read on click, and a record needing review also goes to the loader", () => {

@@ -1,6 +1,6 @@
 import { useAtomValue } from "jotai";
 import { Bell } from "lucide-react";
-import { useEffect, useId, useRef, useState } from "react";
+import { useEffect, useId, useRef } from "react";
 import { useNavigate } from "react-router";
 import type { NotificationRecord } from "../../core/jobs";
 import { badgeText, bellLabel } from "../domain/notificationTexts";
@@ -8,7 +8,7 @@ import { notificationsAtom, unreadCountAtom } from "../notificationsAtoms";
 import { useExecutors } from "../../core/registry";
 import type { NotificationsExecutors } from "../usecases/notificationsExecutors";
 import { NotificationRow, needsReview } from "./NotificationRow";
-import { useNow } from "./useNow";
+import { usePanelClock } from "./usePanelClock";
 
 /** The bell's part of the executor registry: notifications keep a registry of their own. */
 export interface NotificationsPart {
@@ -20,12 +20,11 @@ export function NotificationsBell() {
   const reads = useExecutors<NotificationsPart>().notifications.markNotificationsReadExecutor;
   const records = useAtomValue(notificationsAtom);
   const unread = useAtomValue(unreadCountAtom);
-  const [open, setOpen] = useState(false);
+  const { open, now, show: setOpen } = usePanelClock();
   const panelId = useId();
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const navigate = useNavigate();
-  const now = useNow(open);
   const badge = badgeText(unread);
 
   useEffect(() => {
@@ -49,7 +48,7 @@ export function NotificationsBell() {
       document.removeEventListener("mousedown", onPress);
       document.removeEventListener("keydown", onKey);
     };
-  }, [open]);
+  }, [open, setOpen]);
 
   const openRecord = (record: NotificationRecord) => {
     if (needsReview(record)) {
@@ -77,7 +76,7 @@ export function NotificationsBell() {
         aria-label={bellLabel(unread)}
         aria-expanded={open}
         aria-controls={open ? panelId : undefined}
-        onClick={() => setOpen((value) => !value)}
+        onClick={() => setOpen(!open)}
         className={`relative flex size-9 items-center justify-center rounded-lg transition-colors duration-150 focus-visible:outline-2 focus-visible:outline-accent ${
           open ? "bg-white/10 text-white" : "text-zinc-400 hover:bg-white/[0.07] hover:text-white"
         }`}
