@@ -8,7 +8,7 @@ import { decisionError } from "./decisionError";
 import type { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";
 import type { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 
-export const NOTHING_CHOSEN_MESSAGE = "Elige al menos una corrección o cancela la carga.";
+const NOTHING_CHOSEN_MESSAGE = "Elige al menos una corrección o cancela la carga.";
 export const DECISION_FAILED_MESSAGE = "No se pudo enviar la decisión";
 
 /**

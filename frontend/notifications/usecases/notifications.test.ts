@@ -171,6 +171,28 @@ describe("SyncNotificationsExecutor", () => {
   });
 });
 
+describe("SyncNotificationsExecutor.reset", () => {
+  it("forgets the job states seen before it, from the feed and from live events", async () => {
+    const { sync, repository } = await started();
+    sync.markSeen("chart_generation", "job-9", "COMPLETED");
+    sync.reset();
+    const restart = sync.start();
+    repository.calls[1]?.answer({ items: [], cursor: "c-1" });
+    await restart;
+
+    const next = sync.sync();
+    // One state the first start saw, one a live event reported: both are news now.
+    repository.calls[2]?.answer({
+      items: [
+        notificationRecord({ id: "n-9", resourceId: "job-9", status: "COMPLETED" }),
+        recordsAMinuteApart(1)[0]!,
+      ],
+      cursor: "c-2",
+    });
+    expect((await next).map((record) => record.id)).toEqual(["n-0", "n-9"]);
+  });
+});
+
 describe("MarkNotificationsReadExecutor", () => {
   function withFeed() {
     const store = createStore();

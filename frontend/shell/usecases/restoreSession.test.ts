@@ -101,7 +101,8 @@ describe("restoreSession", () => {
     sessions.saveSession(sampleSession());
     let finish: (value: StoredSession) => void = () => {};
     const { store, deps } = setup(() => new Promise((resolve) => (finish = resolve)));
-    const restoring = restoreSession({ ...deps, timeoutMs: 10_000 });
+    // The code's own limit: ten seconds.
+    const restoring = restoreSession(deps);
     await vi.advanceTimersByTimeAsync(9_999);
     let settled = false;
     void restoring.then(() => (settled = true));

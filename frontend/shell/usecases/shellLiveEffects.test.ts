@@ -68,6 +68,11 @@ describe("generic handling of live events", () => {
       ["schema_proposal", "p-1", "COMPLETED"],
     ],
     [
+      "schema-proposal",
+      { Status: "PROCESSING", ProposalID: "p-2" },
+      ["schema_proposal", "p-2", "PROCESSING"],
+    ],
+    [
       "loader-template",
       { Status: "COMPLETED", Data: { id: "t-1", status: "COMPLETED" } },
       ["loader_template", "t-1", "COMPLETED"],

@@ -48,7 +48,18 @@ describe("startFlowingLines", () => {
     expect(frames).toHaveBeenCalledTimes(3);
     renderer.stop();
     expect(cancelFrame).toHaveBeenCalledWith(7);
-    // Sized at the device pixel ratio, capped so the glow stays cheap.
-    expect(canvas.width).toBe(800);
+  });
+
+  it.each([
+    [1, 800, 600],
+    [1.25, 1000, 750],
+    // Above the cap of 1.5 the canvas stays at 1.5 times its size, so the glow stays cheap.
+    [3, 1200, 900],
+  ])("at device pixel ratio %d sizes the canvas %d × %d", (ratio, width, height) => {
+    vi.stubGlobal("devicePixelRatio", ratio);
+    const { canvas } = fakeCanvas();
+    startFlowingLines(canvas, { settings: SIGN_IN_LINES, still: true }).stop();
+    expect([canvas.width, canvas.height]).toEqual([width, height]);
+    vi.unstubAllGlobals();
   });
 });
