@@ -1,17 +1,8 @@
 import { createStore, atom } from "jotai";
 import { describe, expect, it, vi } from "vitest";
+import { deferred } from "../testing/deferred";
 import { listLoader } from "./listLoader";
 import { singleFlight } from "./singleFlight";
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((ok, fail) => {
-    resolve = ok;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
 
 describe("singleFlight", () => {
   it("shares one run between callers and starts a new one after it settles, either way", async () => {
