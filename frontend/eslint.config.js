@@ -3,6 +3,7 @@ import reactHooks from "eslint-plugin-react-hooks";
 import { defineConfig, globalIgnores } from "eslint/config";
 import globals from "globals";
 import tseslint from "typescript-eslint";
+import { featureBoundaries } from "./eslint/featureBoundaries.js";
 
 // Files allowed to call the browser's fetch directly. Everything else goes through the API
 // client, which adds credentials, refresh and the desktop host's transport.
@@ -18,6 +19,11 @@ export default defineConfig([
     files: ["**/*.{ts,tsx}"],
     extends: [reactHooks.configs.flat["recommended-latest"]],
     languageOptions: { globals: globals.browser },
+  },
+  {
+    files: ["**/*.{ts,tsx}"],
+    plugins: { virelant: { rules: { "feature-boundaries": featureBoundaries } } },
+    rules: { "virelant/feature-boundaries": "error" },
   },
   {
     files: ["**/*.{js,mjs}", "*.config.ts"],

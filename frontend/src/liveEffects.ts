@@ -1,13 +1,13 @@
-import { composeLiveEffects } from "../core/live";
-import { loaderExecutors, loaderLiveEffects } from "../loader";
+import { composeLiveEffects, type LiveEffectsTable } from "../core/live";
+import { loaderLiveEffects } from "../loader";
 import { shellLiveEffects } from "../shell/usecases/shellLiveEffects";
+import type { ExecutorRegistry } from "./executorRegistry";
 
 /**
  * Every handler of the signed-in live effects. Each feature adds its part after the shell's
- * and takes over its own job type from the shell's generic handling.
+ * and takes over its own job type from the shell's generic handling. The handlers use the
+ * registry the screens use, so an event reaches the tracker they fill.
  */
-export const liveEffects = composeLiveEffects(
-  shellLiveEffects,
-  // The same registry the loader's screens use, so an event reaches the tracker they fill.
-  loaderLiveEffects(loaderExecutors),
-);
+export function createLiveEffects(registry: ExecutorRegistry): LiveEffectsTable {
+  return composeLiveEffects(shellLiveEffects, loaderLiveEffects(registry));
+}

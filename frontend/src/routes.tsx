@@ -1,20 +1,39 @@
 import { createBrowserRouter } from "react-router";
+import { SignInPage } from "../account/ui/signIn/SignInPage";
+import type { SharedCollaborators } from "../core/registry";
 import { Role } from "../core/session";
+import { NotificationsBell } from "../notifications/ui/NotificationsBell";
 import { AppLayout } from "../shell/ui/layout/AppLayout";
+import { NotFoundPage, UnauthorizedPage } from "../shell/ui/layout/EmptyPages";
 import { PublicLayout } from "../shell/ui/layout/PublicLayout";
 import { sectionRoutes } from "../shell/ui/navigation/sectionRoutes";
-import { NotFoundPage, UnauthorizedPage } from "../shell/ui/public/EmptyPages";
-import { SignInPage } from "../shell/ui/public/SignInPage";
 import { GlobalEffects } from "../shell/ui/session/GlobalEffects";
 import { RoleGuard } from "../shell/ui/session/RoleGuard";
+import { createSingleFlightRestore } from "../shell/usecases/restoreSession";
 import logoMark from "./assets/virelant-logo-mark.png";
-import { liveEffects } from "./liveEffects";
+import type { ExecutorRegistry } from "./executorRegistry";
+import { createLiveEffects } from "./liveEffects";
 import { SECTIONS } from "./sections";
 
 /** One list for every section: the guard does not check roles per section. */
 const SECTION_ROLES = [Role.USER, Role.ADMIN];
 
-export function createAppRouter() {
+export function createAppRouter(registry: ExecutorRegistry, shared: SharedCollaborators) {
+  const restoreSessionOnce = createSingleFlightRestore({
+    reload: () => registry.authActions.reloadSession(),
+    store: shared.store,
+  });
+  const effects = (
+    <GlobalEffects
+      table={createLiveEffects(registry)}
+      deps={{
+        feed: registry.notifications.syncNotificationsExecutor,
+        stream: shared.host.stream,
+        refreshToken: () => shared.client.refresh(),
+        notices: shared.notices,
+      }}
+    />
+  );
   return createBrowserRouter([
     {
       element: <PublicLayout logoSrc={logoMark} />,
@@ -26,11 +45,13 @@ export function createAppRouter() {
     },
     {
       element: (
-        <RoleGuard allowedRoles={SECTION_ROLES} effects={<GlobalEffects table={liveEffects} />} />
+        <RoleGuard allowedRoles={SECTION_ROLES} restore={restoreSessionOnce} effects={effects} />
       ),
       children: [
         {
-          element: <AppLayout logoSrc={logoMark} sections={SECTIONS} />,
+          element: (
+            <AppLayout logoSrc={logoMark} sections={SECTIONS} actions={<NotificationsBell />} />
+          ),
           children: sectionRoutes(SECTIONS),
         },
       ],

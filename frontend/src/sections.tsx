@@ -1,6 +1,6 @@
 import { Role } from "../core/session";
 import { LoaderPage, LoaderSection } from "../loader";
-import { AccountPage } from "../shell/ui/account/AccountPage";
+import { AccountPage } from "../account/ui/AccountPage";
 import type { Section } from "../shell/ui/navigation/sections";
 import {
   DashboardViewPlaceholder,

@@ -4,7 +4,7 @@ import { HostFileBridge } from "./HostFileBridge";
 import { HostHttpBridge } from "./HostHttpBridge";
 import { callHost, isHostAvailable, onHostEvent } from "./runtime";
 import { TemplateFileSystem } from "./TemplateFileSystem";
-import { installFakeWebshell, type FakeWebshell } from "./testing/fakeWebshell";
+import { installFakeWebshell, type FakeWebshell } from "../testing/fakeWebshell";
 
 describe("outside the desktop host", () => {
   it("reports every bridge unavailable and fails or falls back as each promises", async () => {

@@ -6,16 +6,25 @@ import type {
 } from "./types";
 
 /**
- * Joins the parts' handlers into one table. A later part replaces an earlier part's handler
- * of the same event or type: the shell gives the generic handling of every type, and a
- * feature that arrives takes over its own type with its full handling.
+ * Joins the parts into one table. Event handlers add up, in the order of the parts: the
+ * shell records every job state it hears of, and a feature adds what the event means to it.
+ * A record handler replaces an earlier part's of the same type: the shell gives the generic
+ * notice, and a feature that arrives takes over its own type's notices.
  */
 export function composeLiveEffects(...parts: readonly LiveEffectsExtension[]): LiveEffectsTable {
-  const events: Record<string, LiveEventHandler> = {};
+  const events: Record<string, LiveEventHandler[]> = {};
   const records: Record<string, FeedRecordHandler> = {};
   for (const part of parts) {
-    Object.assign(events, part.events);
+    for (const [name, handle] of Object.entries(part.events ?? {})) {
+      (events[name] ??= []).push(handle);
+    }
     Object.assign(records, part.records);
   }
-  return { events, records, pollers: parts.flatMap((part) => part.pollers ?? []) };
+  return {
+    events,
+    records,
+    pollers: parts.flatMap((part) => part.pollers ?? []),
+    onSignedIn: parts.flatMap((part) => part.onSignedIn ?? []),
+    jobPollers: parts.flatMap((part) => part.jobPollers ?? []),
+  };
 }

@@ -1,5 +1,5 @@
 import { JobStatus } from "../jobs";
-import type { NotificationRecord } from "../notifications";
+import type { NotificationRecord } from "../jobs";
 import type { Notices } from "../notices";
 
 /**

@@ -1,4 +1,4 @@
-import type { NotificationRecord } from "../notifications";
+import type { NotificationRecord } from "../jobs";
 import type { Notices } from "../notices";
 
 /**
@@ -38,18 +38,67 @@ export type FeedRecordHandler = (
 /** Work run at the end of every fallback polling pass, for example a tracker's own poll. */
 export type PassPoller = () => Promise<void>;
 
-/** What one part of the interface adds to the live effects. */
-export interface LiveEffectsExtension {
-  /** By server event name, for example "chart-generation". */
-  events?: Readonly<Record<string, LiveEventHandler>>;
-  /** By notification type, for example "chart_generation". */
-  records?: Readonly<Record<string, FeedRecordHandler>>;
-  pollers?: readonly PassPoller[];
+/**
+ * Work run once per signed-in visit, as soon as an access token is present (for example
+ * resuming jobs a previous run left pending). Not awaited; a failure is logged.
+ */
+export type SignedInHook = (context: LiveEffectsContext) => void | Promise<void>;
+
+/** What a job poller knows of the event stream. */
+export interface StreamState {
+  /** Live events cannot be relied on (the stream is reconnecting, refused or absent). */
+  down: boolean;
+  /** How many times the stream came back after being down, during this visit. */
+  reconnects: number;
 }
 
-/** Every handler of the signed-in live effects, one per event name and per record type. */
+/** The event stream's state as it is now, and every change of it. */
+export interface StreamWatch {
+  current(): StreamState;
+  /** Called on each change; answers the unsubscribe function. */
+  subscribe(listener: (state: StreamState) => void): () => void;
+}
+
+/**
+ * A poller with timers of its own (for example one job's status every few seconds while the
+ * stream is down, and once after it reconnects). Started when the signed-in effects start,
+ * with a token; answers the function that stops it, called when they end.
+ */
+export type JobPoller = (stream: StreamWatch, context: LiveEffectsContext) => () => void;
+
+/** What one part of the interface adds to the live effects. */
+export interface LiveEffectsExtension {
+  /**
+   * By server event name, for example "chart-generation". Added after the handlers earlier
+   * parts gave the same event, so the shell's bookkeeping of every event stays in place.
+   */
+  events?: Readonly<Record<string, LiveEventHandler>>;
+  /** By notification type, for example "chart_generation"; replaces an earlier part's. */
+  records?: Readonly<Record<string, FeedRecordHandler>>;
+  pollers?: readonly PassPoller[];
+  onSignedIn?: readonly SignedInHook[];
+  jobPollers?: readonly JobPoller[];
+}
+
+/** Every handler of the signed-in live effects. */
 export interface LiveEffectsTable {
-  events: Readonly<Record<string, LiveEventHandler>>;
+  /** By event name, in the order of the parts: each runs, whatever the others do. */
+  events: Readonly<Record<string, readonly LiveEventHandler[]>>;
+  /** One per record type: the last part's. */
   records: Readonly<Record<string, FeedRecordHandler>>;
   pollers: readonly PassPoller[];
+  onSignedIn: readonly SignedInHook[];
+  jobPollers: readonly JobPoller[];
+}
+
+/**
+ * The notifications feed as the live effects drive it: started while a token is present,
+ * reset when it goes, synced by polling passes, and told which job states events announced.
+ */
+export interface LiveFeed {
+  start(): Promise<void>;
+  reset(): void;
+  /** The records whose job state had not been seen yet, oldest first. */
+  sync(): Promise<NotificationRecord[]>;
+  markSeen(type: string, resourceId: string | undefined, status: string | undefined): void;
 }

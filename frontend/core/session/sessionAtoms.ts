@@ -1,5 +1,6 @@
 import { atom } from "jotai";
 import { appStore, type AppStore } from "../state/store";
+import { resetUserScopedCells } from "../state/userScoped";
 import { SessionStore, type LocalSessionStore } from "./SessionStore";
 import type { SessionCredentials, StoredSession, StoredUser } from "./types";
 
@@ -14,10 +15,15 @@ export function signIn(stored: StoredSession, store: AppStore = appStore): void 
   store.set(userAtom, stored.user);
 }
 
-/** Empties both cells. Storage is left alone: callers that sign out also clear it. */
+/**
+ * Empties both cells and puts every user-scoped cell back (see `userScopedAtom`), so the
+ * next user on this window inherits nothing. Storage is left alone: callers that sign out
+ * also clear it.
+ */
 export function signOut(store: AppStore = appStore): void {
   store.set(sessionAtom, null);
   store.set(userAtom, null);
+  resetUserScopedCells(store);
 }
 
 /**

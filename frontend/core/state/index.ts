@@ -1,1 +1,2 @@
 export { appStore, type AppStore } from "./store";
+export { resetUserScopedCells, userScopedAtom } from "./userScoped";

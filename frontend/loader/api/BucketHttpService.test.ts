@@ -1,6 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { recordingLogger } from "../testing/fakes";
-import { BucketHttpService, UPLOAD_CONTENT_TYPE, loggableTarget } from "./BucketHttpService";
+import { BucketHttpService, loggableTarget } from "./BucketHttpService";
+
+// The type the presigned URL is signed for: a different one is refused by the store.
+const XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 const SIGNED =
   "http://127.0.0.1:3000/objects/up-1.xls?X-Expires=1900000000&X-Signature=deadbeefcafe";
@@ -68,7 +71,7 @@ describe("UploadFileToPresignedURL", () => {
     const [request] = sent;
     expect(request?.url).toBe(SIGNED);
     expect(request?.init.method).toBe("PUT");
-    expect(request?.init.headers).toEqual({ "Content-Type": UPLOAD_CONTENT_TYPE });
+    expect(request?.init.headers).toEqual({ "Content-Type": XLSX });
     expect(request?.init.body).toBe(file);
   });
 
@@ -87,7 +90,7 @@ describe("UploadFileToPresignedURL", () => {
         {
           target,
           method: "PUT",
-          contentType: UPLOAD_CONTENT_TYPE,
+          contentType: XLSX,
           fileName: "ventas.xls",
           fileSizeBytes: 4,
           origin: "app://localhost",

@@ -1,4 +1,4 @@
-import { formatFileSize } from "./fileCheck";
+import { formatFileSize } from "../../core/validation/fileCheck";
 import type { IngestionLimits } from "./ingestionLimits";
 import { formatCount } from "./spanishNumbers";
 

@@ -2,6 +2,7 @@ import { createStore } from "jotai";
 import { vi } from "vitest";
 import { ApiClient } from "../../core/api";
 import { BucketHttpService } from "../api/BucketHttpService";
+import { ValidatorService } from "../../core/validation/ValidatorService";
 import { createLoaderExecutors } from "../usecases/loaderExecutors";
 import { recordingLogger, recordingNotices } from "./fakes";
 
@@ -54,7 +55,14 @@ export function loaderOverFakeBackend(
     }) as unknown as typeof globalThis.fetch,
     logger,
   });
-  const executors = createLoaderExecutors({ client, store, notices, bucket, logger });
+  const executors = createLoaderExecutors({
+    client,
+    store,
+    notices,
+    validatorService: new ValidatorService(),
+    bucket,
+    logger,
+  });
   return { store, executors, shown, requests, logger };
 }
 

@@ -1,6 +1,6 @@
 import { useAtomValue } from "jotai";
 import { FileSpreadsheet } from "lucide-react";
-import { stagedFileNameAtom, uploadProgressAtom } from "../state/loaderAtoms";
+import { stagedFileNameAtom, uploadProgressAtom } from "../loaderAtoms";
 
 /** The state word of the staged document at a given progress. */
 export function stageWord(progress: number): string {

@@ -1,11 +1,11 @@
 import { FileSpreadsheet } from "lucide-react";
 import { useMemo, useState } from "react";
-import { Button } from "../../shell/ui/controls/Button";
+import { Button } from "../../core/controls/Button";
 import { userMessageOf } from "../domain/errorText";
 import { problemsLeftText } from "../domain/reviewRules";
 import type { BackendId, IngestionReview } from "../domain/types";
 import { DECISION_FAILED_MESSAGE } from "../usecases/ResolveIngestionReviewExecutor";
-import { useLoaderExecutors } from "./LoaderExecutorsContext";
+import { useLoaderExecutors } from "./useLoaderExecutors";
 import { ReviewOptionRow } from "./ReviewOptionRow";
 import { Spinner } from "./Spinner";
 
@@ -69,6 +69,7 @@ export function IngestionReviewCard({ review }: { review: IngestionReview }) {
           {review.options.map((option) => (
             <ReviewOptionRow
               key={String(option.id)}
+              jobId={review.jobId}
               option={option}
               service={service}
               chosen={chosen.includes(option.id)}

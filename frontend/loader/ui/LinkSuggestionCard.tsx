@@ -1,11 +1,11 @@
 import { ArrowRight, Link2 } from "lucide-react";
 import { useState } from "react";
-import { Button } from "../../shell/ui/controls/Button";
+import { Button } from "../../core/controls/Button";
 import { userMessageOf } from "../domain/errorText";
 import { missingText } from "../domain/linkTexts";
 import type { LinkSuggestion } from "../domain/types";
 import { LINK_DECISION_FAILED_MESSAGE } from "../usecases/ResolveLinkSuggestionExecutor";
-import { useLoaderExecutors } from "./LoaderExecutorsContext";
+import { useLoaderExecutors } from "./useLoaderExecutors";
 import { Spinner } from "./Spinner";
 
 type Decision = "link" | "decline" | null;

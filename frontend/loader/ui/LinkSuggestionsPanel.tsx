@@ -1,8 +1,8 @@
 import { useAtomValue } from "jotai";
 import { useEffect } from "react";
-import { linkSuggestionsAtom } from "../state/loaderAtoms";
+import { linkSuggestionsAtom } from "../loaderAtoms";
 import { LinkSuggestionCard } from "./LinkSuggestionCard";
-import { useLoaderExecutors } from "./LoaderExecutorsContext";
+import { useLoaderExecutors } from "./useLoaderExecutors";
 
 /** Links found between separately uploaded data; nothing at all while there are none. */
 export function LinkSuggestionsPanel() {

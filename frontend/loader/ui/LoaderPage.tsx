@@ -1,5 +1,5 @@
 import { useAtomValue } from "jotai";
-import { documentStagedAtom } from "../state/loaderAtoms";
+import { documentStagedAtom } from "../loaderAtoms";
 import { DocumentStatusCard } from "./DocumentStatusCard";
 import { IngestionReviewsPanel } from "./IngestionReviewsPanel";
 import { LinkSuggestionsPanel } from "./LinkSuggestionsPanel";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { NavLink } from "react-router";
-import { HoverLabel } from "../../shell/ui/controls/HoverLabel";
+import { HoverLabel } from "../../core/controls/HoverLabel";
 import { LOADER_PAGES, type LoaderPageEntry } from "./loaderPages";
 
 function RailItem({ page }: { page: LoaderPageEntry }) {

@@ -1,7 +1,9 @@
 import type { IngestionReviewService } from "../domain/IngestionReviewService";
-import type { ReviewOption } from "../domain/types";
+import type { BackendId, ReviewOption } from "../domain/types";
 
 interface ReviewOptionRowProps {
+  /** The review's job: option ids are only unique within one review. */
+  jobId: BackendId;
   option: ReviewOption;
   service: IngestionReviewService;
   chosen: boolean;
@@ -12,6 +14,7 @@ interface ReviewOptionRowProps {
 
 /** One proposed correction: a checkbox with what it fills, how, and a preview. */
 export function ReviewOptionRow({
+  jobId,
   option,
   service,
   chosen,
@@ -19,7 +22,8 @@ export function ReviewOptionRow({
   locked,
   onToggle,
 }: ReviewOptionRowProps) {
-  const inputId = `review-option-${option.id}`;
+  // Unique on the page: two pending reviews may both have an option "opt-1".
+  const inputId = `review-option-${jobId}-${option.id}`;
   const disabled = locked || blocked;
   const samples = option.preview.filter((sample) => sample !== "");
   const tone = chosen

@@ -9,16 +9,16 @@ import {
   type FormEvent,
   type MouseEvent,
 } from "react";
-import { Button } from "../../shell/ui/controls/Button";
+import { Button } from "../../core/controls/Button";
 import { userMessageOf } from "../domain/errorText";
 import {
   documentStagedAtom,
   ingestionLimitsAtom,
   stagedFileNameAtom,
   uploadProgressAtom,
-} from "../state/loaderAtoms";
+} from "../loaderAtoms";
 import { acceptedFilesText, rowLimitsText } from "../domain/limitsText";
-import { useLoaderExecutors } from "./LoaderExecutorsContext";
+import { useLoaderExecutors } from "./useLoaderExecutors";
 import { Spinner } from "./Spinner";
 
 const UPLOAD_FAILED = "Error al subir el archivo";

@@ -54,7 +54,8 @@ function reviews(items: unknown[], decide?: Route): Route[] {
   ];
 }
 
-const checkbox = (id: string) => document.getElementById(`review-option-${id}`) as HTMLInputElement;
+const checkbox = (id: string) =>
+  document.getElementById(`review-option-job-1-${id}`) as HTMLInputElement;
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 describe("IngestionReviewsPanel", () => {
@@ -129,6 +130,35 @@ describe("IngestionReviewsPanel", () => {
     expect((await screen.findByRole("alert")).textContent).toBe("La revisión ya se decidió");
     expect(button("Cancelar carga").disabled).toBe(false);
     expect(screen.getByText("Necesitan tu revisión")).toBeTruthy();
+  });
+
+  it("keeps two reviews' options apart when their options share an id", async () => {
+    const shared = {
+      id: "opt-1",
+      kind: "column",
+      entity: "Ventas",
+      targetField: "Precio",
+      resolves: ["missing:Ventas.Precio"],
+      recommended: false,
+      preview: [],
+    };
+    const second = { ...REVIEW, jobId: "job-2", uploadId: "up-2", fileName: "compras.xlsx" };
+    renderLoader(
+      <IngestionReviewsPanel />,
+      loaderOverFakeBackend(
+        reviews([
+          { ...REVIEW, options: [shared] },
+          { ...second, options: [shared] },
+        ]),
+      ),
+    );
+    await screen.findByText("compras.xlsx", { exact: false });
+    const [first, other] = screen.getAllByRole("checkbox") as HTMLInputElement[];
+    // Clicking the second card's option text ticks the second card's box, not the first's.
+    fireEvent.click(other!.closest("label")!);
+    expect([first!.checked, other!.checked]).toEqual([false, true]);
+    const ids = screen.getAllByRole("checkbox").map((box) => box.id);
+    expect(new Set(ids).size).toBe(ids.length);
   });
 
   it("locks every control of a review the user may not decide", async () => {

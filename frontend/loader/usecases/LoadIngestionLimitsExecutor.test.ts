@@ -1,7 +1,7 @@
 import { createStore } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { DEFAULT_INGESTION_LIMITS, type IngestionLimits } from "../domain/ingestionLimits";
-import { ingestionLimitsAtom } from "../state/loaderAtoms";
+import { ingestionLimitsAtom } from "../loaderAtoms";
 import { deferred, recordingLogger } from "../testing/fakes";
 import { LoadIngestionLimitsExecutor } from "./LoadIngestionLimitsExecutor";
 

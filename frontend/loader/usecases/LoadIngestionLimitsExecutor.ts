@@ -1,7 +1,8 @@
+import { singleFlight } from "../../core/async";
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { IngestionLimits } from "../domain/ingestionLimits";
-import { ingestionLimitsAtom } from "../state/loaderAtoms";
+import { ingestionLimitsAtom, ingestionLimitsLoadedAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /**
@@ -12,9 +13,8 @@ import { consoleLogger, type Logger } from "./logger";
 export class LoadIngestionLimitsExecutor {
   readonly http: Pick<DocEngineHttpService, "getIngestionLimits">;
   readonly store: AppStore;
-  loaded = false;
-  loading: Promise<IngestionLimits> | null = null;
   private readonly logger: Logger;
+  private readonly read = singleFlight(() => this.load());
 
   constructor(
     http: Pick<DocEngineHttpService, "getIngestionLimits">,
@@ -31,19 +31,24 @@ export class LoadIngestionLimitsExecutor {
     if (this.loaded) {
       return Promise.resolve(this.store.get(ingestionLimitsAtom));
     }
-    if (this.loading === null) {
-      this.loading = this.load().finally(() => {
-        this.loading = null;
-      });
-    }
-    return this.loading;
+    return this.read();
+  }
+
+  /** The tenant's limits were read; a cell of the user's, so a sign-out forgets it. */
+  get loaded(): boolean {
+    return this.store.get(ingestionLimitsLoadedAtom);
+  }
+
+  /** The read under way, or null. */
+  get loading(): Promise<IngestionLimits> | null {
+    return this.read.current;
   }
 
   private async load(): Promise<IngestionLimits> {
     try {
       const limits = await this.http.getIngestionLimits();
       this.store.set(ingestionLimitsAtom, limits);
-      this.loaded = true;
+      this.store.set(ingestionLimitsLoadedAtom, true);
       return limits;
     } catch (error) {
       this.logger.warn(

@@ -1,15 +1,16 @@
+import { listLoader } from "../../core/async";
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { IngestionReview } from "../domain/types";
-import { ingestionReviewsAtom } from "../state/loaderAtoms";
+import { ingestionReviewsAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /** Reads the jobs waiting for a decision; one read at a time, shared by every caller. */
 export class LoadIngestionReviewsExecutor {
   readonly http: Pick<DocEngineHttpService, "listIngestionReviews">;
   readonly store: AppStore;
-  private loading: Promise<readonly IngestionReview[]> | null = null;
-  private readonly logger: Logger;
+  /** The pending reviews; on failure the list held so far. Never rejects. */
+  readonly execute: () => Promise<readonly IngestionReview[]>;
 
   constructor(
     http: Pick<DocEngineHttpService, "listIngestionReviews">,
@@ -18,31 +19,15 @@ export class LoadIngestionReviewsExecutor {
   ) {
     this.http = http;
     this.store = store;
-    this.logger = logger;
-  }
-
-  /** The pending reviews; on failure the list held so far. Never rejects. */
-  execute(): Promise<readonly IngestionReview[]> {
-    if (this.loading === null) {
-      this.loading = this.load().finally(() => {
-        this.loading = null;
-      });
-    }
-    return this.loading;
+    this.execute = listLoader({
+      store,
+      cell: ingestionReviewsAtom,
+      read: () => http.listIngestionReviews(),
+      onFailure: (error) => logger.warn("[ingesta] no se pudieron cargar las revisiones", error),
+    });
   }
 
   clear(): void {
     this.store.set(ingestionReviewsAtom, []);
-  }
-
-  private async load(): Promise<readonly IngestionReview[]> {
-    try {
-      const reviews = await this.http.listIngestionReviews();
-      this.store.set(ingestionReviewsAtom, reviews);
-      return reviews;
-    } catch (error) {
-      this.logger.warn("[ingesta] no se pudieron cargar las revisiones", error);
-      return this.store.get(ingestionReviewsAtom);
-    }
   }
 }

@@ -1,15 +1,16 @@
+import { listLoader } from "../../core/async";
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { LinkSuggestion } from "../domain/types";
-import { linkSuggestionsAtom } from "../state/loaderAtoms";
+import { linkSuggestionsAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /** Reads the pending link suggestions; one read at a time, shared by every caller. */
 export class LoadLinkSuggestionsExecutor {
   readonly http: Pick<DocEngineHttpService, "listLinkSuggestions">;
   readonly store: AppStore;
-  private loading: Promise<readonly LinkSuggestion[]> | null = null;
-  private readonly logger: Logger;
+  /** The pending suggestions; on failure the list held so far. Never rejects. */
+  readonly execute: () => Promise<readonly LinkSuggestion[]>;
 
   constructor(
     http: Pick<DocEngineHttpService, "listLinkSuggestions">,
@@ -18,27 +19,11 @@ export class LoadLinkSuggestionsExecutor {
   ) {
     this.http = http;
     this.store = store;
-    this.logger = logger;
-  }
-
-  /** The pending suggestions; on failure the list held so far. Never rejects. */
-  execute(): Promise<readonly LinkSuggestion[]> {
-    if (this.loading === null) {
-      this.loading = this.load().finally(() => {
-        this.loading = null;
-      });
-    }
-    return this.loading;
-  }
-
-  private async load(): Promise<readonly LinkSuggestion[]> {
-    try {
-      const suggestions = await this.http.listLinkSuggestions();
-      this.store.set(linkSuggestionsAtom, suggestions);
-      return suggestions;
-    } catch (error) {
-      this.logger.warn("[vinculos] no se pudieron cargar las sugerencias", error);
-      return this.store.get(linkSuggestionsAtom);
-    }
+    this.execute = listLoader({
+      store,
+      cell: linkSuggestionsAtom,
+      read: () => http.listLinkSuggestions(),
+      onFailure: (error) => logger.warn("[vinculos] no se pudieron cargar las sugerencias", error),
+    });
   }
 }

@@ -3,12 +3,12 @@ import type { Notices } from "../../core/notices";
 import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService, ReviewDecision } from "../api/DocEngineHttpService";
 import type { BackendId, IngestionReview } from "../domain/types";
-import { ingestionReviewsAtom } from "../state/loaderAtoms";
+import { ingestionReviewsAtom } from "../loaderAtoms";
 import { decisionError } from "./decisionError";
 import type { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";
 import type { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 
-export const NOTHING_CHOSEN_MESSAGE = "Elige al menos una corrección o cancela la carga.";
+const NOTHING_CHOSEN_MESSAGE = "Elige al menos una corrección o cancela la carga.";
 export const DECISION_FAILED_MESSAGE = "No se pudo enviar la decisión";
 
 /**

@@ -3,7 +3,7 @@ import type { AppStore } from "../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { LinkSuggestionService } from "../domain/LinkSuggestionService";
 import type { LinkSuggestion } from "../domain/types";
-import { linkSuggestionsAtom } from "../state/loaderAtoms";
+import { linkSuggestionsAtom } from "../loaderAtoms";
 import { decisionError } from "./decisionError";
 import type { LoadLinkSuggestionsExecutor } from "./LoadLinkSuggestionsExecutor";
 

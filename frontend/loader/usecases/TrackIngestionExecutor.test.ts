@@ -1,7 +1,7 @@
 import { createStore } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import type { UploadStatus } from "../api/DocEngineHttpService";
-import { trackedUploadsAtom } from "../state/loaderAtoms";
+import { trackedUploadsAtom } from "../loaderAtoms";
 import { deferred, recordingLogger, recordingNotices } from "../testing/fakes";
 import { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 

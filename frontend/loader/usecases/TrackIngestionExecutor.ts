@@ -1,3 +1,4 @@
+import { singleFlight } from "../../core/async";
 import { JobStatus } from "../../core/jobs";
 import type { Notices } from "../../core/notices";
 import type { AppStore } from "../../core/state";
@@ -5,7 +6,7 @@ import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import { trackerNotice } from "../domain/ingestionTexts";
 import { canTransition, endsTracking } from "../domain/transitions";
 import type { TrackedUpload } from "../domain/types";
-import { trackedUploadsAtom } from "../state/loaderAtoms";
+import { trackedUploadsAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 
 /**
@@ -18,9 +19,9 @@ import { consoleLogger, type Logger } from "./logger";
 export class TrackIngestionExecutor {
   readonly http: Pick<DocEngineHttpService, "getUploadStatus">;
   readonly store: AppStore;
-  polling: Promise<void> | null = null;
   private readonly notices: Notices;
   private readonly logger: Logger;
+  private readonly pollCycle = singleFlight(() => this.pollAll());
 
   constructor(
     http: Pick<DocEngineHttpService, "getUploadStatus">,
@@ -90,12 +91,12 @@ export class TrackIngestionExecutor {
    * meanwhile share the cycle under way; it never rejects.
    */
   poll(): Promise<void> {
-    if (this.polling === null) {
-      this.polling = this.pollAll().finally(() => {
-        this.polling = null;
-      });
-    }
-    return this.polling;
+    return this.pollCycle();
+  }
+
+  /** The poll under way, or null. */
+  get polling(): Promise<void> | null {
+    return this.pollCycle.current;
   }
 
   private async pollAll(): Promise<void> {

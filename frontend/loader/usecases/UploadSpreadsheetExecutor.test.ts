@@ -3,10 +3,10 @@ import { describe, expect, it, vi } from "vitest";
 import { AppError } from "../../core/errors";
 import { BucketHttpService } from "../api/BucketHttpService";
 import type { PresignedUpload } from "../api/DocEngineHttpService";
-import { trackedUploadsAtom, uploadProgressAtom } from "../state/loaderAtoms";
+import { trackedUploadsAtom, uploadProgressAtom } from "../loaderAtoms";
 import { recordingLogger, recordingNotices } from "../testing/fakes";
 import { TrackIngestionExecutor } from "./TrackIngestionExecutor";
-import { MISSING_UPLOAD_URL_MESSAGE, UploadSpreadsheetExecutor } from "./UploadSpreadsheetExecutor";
+import { UploadSpreadsheetExecutor } from "./UploadSpreadsheetExecutor";
 
 const URL_ = "http://127.0.0.1:3000/objects/up-1.xlsx?X-Expires=1&X-Signature=abc";
 
@@ -61,47 +61,46 @@ describe("UploadSpreadsheetExecutor", () => {
     expect(JSON.stringify(lines())).not.toContain("X-Signature");
   });
 
-  it("fails with a clear message, and sends nothing, when the answer has no URL", async () => {
-    const { store, fetch, shown, run } = setup(async () => ({ url: "", uploadId: "up-1" }));
-    const failure = await run().catch((error: unknown) => error);
-    expect(failure).toBeInstanceOf(AppError);
-    expect((failure as AppError).message).toBe(MISSING_UPLOAD_URL_MESSAGE);
-    expect(fetch).not.toHaveBeenCalled();
-    expect(store.get(uploadProgressAtom)).toBe(10);
-    expect(store.get(trackedUploadsAtom).size).toBe(0);
-    expect(shown).toEqual([]);
-  });
-
-  it("stores the file but tracks nothing when the answer has no upload id", async () => {
-    const { store, shown, run } = setup(async () => ({ url: URL_, uploadId: "" }));
-    await run();
-    expect(store.get(uploadProgressAtom)).toBe(100);
-    expect(store.get(trackedUploadsAtom).size).toBe(0);
-    expect(shown).toEqual([]);
-  });
-
   it.each([
     [
-      "the presigned request fails",
+      "the presigned request fails: stops before the PUT",
       () => Promise.reject(new AppError("x", "Sin permiso", 403)),
       200,
-      "Sin permiso",
-      10,
+      { error: "Sin permiso", puts: 0, progress: 10 },
     ],
     [
-      "the store refuses the PUT",
+      "the answer has no URL: says so clearly and sends nothing",
+      async () => ({ url: "", uploadId: "up-1" }),
+      200,
+      {
+        error:
+          "El servidor no entregó la dirección para subir el archivo. Inténtalo de nuevo en unos minutos.",
+        puts: 0,
+        progress: 10,
+      },
+    ],
+    [
+      "the store refuses the PUT: stops after it",
       async () => ({ url: URL_, uploadId: "up-1" }),
       403,
-      "R2 upload failed with status 403 Nope",
-      50,
+      { error: "R2 upload failed with status 403 Nope", puts: 1, progress: 50 },
     ],
-  ])(
-    "stops when %s, keeping the progress where it was",
-    async (_l, presigned, status, message, progress) => {
-      const { store, run } = setup(presigned, status);
-      await expect(run()).rejects.toThrow(message);
-      expect(store.get(uploadProgressAtom)).toBe(progress);
-      expect(store.get(trackedUploadsAtom).size).toBe(0);
-    },
-  );
+    [
+      "the answer has no upload id: stores the file, with nothing to follow",
+      async () => ({ url: URL_, uploadId: "" }),
+      200,
+      { error: null, puts: 1, progress: 100 },
+    ],
+  ])("when %s, tracking nothing", async (_l, presigned, status, expected) => {
+    const { store, fetch, shown, run } = setup(presigned, status);
+    const failure = await run().then(
+      () => null,
+      (error: unknown) => error,
+    );
+    expect(failure === null ? null : (failure as Error).message).toBe(expected.error);
+    expect(fetch).toHaveBeenCalledTimes(expected.puts);
+    expect(store.get(uploadProgressAtom)).toBe(expected.progress);
+    expect(store.get(trackedUploadsAtom).size).toBe(0);
+    expect(shown).toEqual([]);
+  });
 });

@@ -2,7 +2,7 @@ import { AppError } from "../../core/errors";
 import type { AppStore } from "../../core/state";
 import type { BucketHttpService } from "../api/BucketHttpService";
 import type { DocEngineHttpService, UploadMetadata } from "../api/DocEngineHttpService";
-import { uploadProgressAtom } from "../state/loaderAtoms";
+import { uploadProgressAtom } from "../loaderAtoms";
 import { consoleLogger, type Logger } from "./logger";
 import type { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 

@@ -2,19 +2,13 @@ import { createStore } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { AppError } from "../../core/errors";
 import { LinkSuggestionService } from "../domain/LinkSuggestionService";
-import {
-  ingestionReviewsAtom,
-  linkSuggestionsAtom,
-  trackedUploadsAtom,
-} from "../state/loaderAtoms";
-import { recordingLogger, recordingNotices } from "../testing/fakes";
+import { ingestionReviewsAtom, linkSuggestionsAtom, trackedUploadsAtom } from "../loaderAtoms";
+import type { IngestionReview, LinkSuggestion } from "../domain/types";
+import { deferred, recordingLogger, recordingNotices } from "../testing/fakes";
 import { option, review, suggestion } from "../testing/records";
 import { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";
 import { LoadLinkSuggestionsExecutor } from "./LoadLinkSuggestionsExecutor";
-import {
-  NOTHING_CHOSEN_MESSAGE,
-  ResolveIngestionReviewExecutor,
-} from "./ResolveIngestionReviewExecutor";
+import { ResolveIngestionReviewExecutor } from "./ResolveIngestionReviewExecutor";
 import { ResolveLinkSuggestionExecutor } from "./ResolveLinkSuggestionExecutor";
 import { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 
@@ -55,7 +49,9 @@ describe("review decisions", () => {
 
   it("refuses to accept with nothing chosen, sending nothing", async () => {
     const { http, resolver, pending } = reviewsSetup();
-    await expect(resolver.accept(pending, [])).rejects.toThrow(NOTHING_CHOSEN_MESSAGE);
+    await expect(resolver.accept(pending, [])).rejects.toThrow(
+      "Elige al menos una corrección o cancela la carga.",
+    );
     expect(http.resolveIngestionReview).not.toHaveBeenCalled();
   });
 
@@ -77,11 +73,16 @@ describe("review decisions", () => {
     ["a value that is not an error", "boom", "No se pudo enviar la decisión"],
   ])("keeps the review and reloads the list after %s", async (_l, failure, message) => {
     const { store, http, resolver, pending, shown } = reviewsSetup();
+    // The backend still lists the review: it was not decided.
+    const reload = deferred<IngestionReview[]>();
+    http.listIngestionReviews.mockReturnValueOnce(reload.promise);
     http.resolveIngestionReview.mockRejectedValueOnce(failure);
     await expect(resolver.dismiss(pending)).rejects.toThrow(message);
+    expect(store.get(ingestionReviewsAtom).map((r) => r.jobId)).toEqual([7, "job-2"]);
     expect(http.listIngestionReviews).toHaveBeenCalledTimes(1);
+    reload.resolve([pending, review({ jobId: "job-3" })]);
     await vi.waitFor(() =>
-      expect(store.get(ingestionReviewsAtom).map((r) => r.jobId)).toEqual(["job-2"]),
+      expect(store.get(ingestionReviewsAtom).map((r) => r.jobId)).toEqual([7, "job-3"]),
     );
     expect(shown).toEqual([]);
   });
@@ -145,11 +146,16 @@ describe("link decisions", () => {
 
   it("keeps the suggestion and reloads the list when the decision fails", async () => {
     const { store, http, resolver, pending } = linksSetup();
+    // The backend still lists the suggestion: it was not decided.
+    const reload = deferred<LinkSuggestion[]>();
+    http.listLinkSuggestions.mockReturnValueOnce(reload.promise);
     http.resolveLinkSuggestion.mockRejectedValueOnce(undefined);
     await expect(resolver.execute(pending, true)).rejects.toThrow("No se pudo guardar la decisión");
+    expect(store.get(linkSuggestionsAtom).map((s) => s.id)).toEqual([3, "s-2"]);
     expect(http.listLinkSuggestions).toHaveBeenCalledTimes(1);
+    reload.resolve([pending, suggestion({ id: "s-3" })]);
     await vi.waitFor(() =>
-      expect(store.get(linkSuggestionsAtom).map((s) => s.id)).toEqual(["s-2"]),
+      expect(store.get(linkSuggestionsAtom).map((s) => s.id)).toEqual([3, "s-3"]),
     );
   });
 

@@ -1,6 +1,6 @@
 import { createStore } from "jotai";
 import { describe, expect, it, vi } from "vitest";
-import type { NotificationRecord } from "../../core/notifications";
+import type { NotificationRecord } from "../../core/jobs";
 import { recordingLogger, recordingNotices } from "../testing/fakes";
 import {
   handleIngestionCompleted,
@@ -26,8 +26,6 @@ function setup() {
     loadAnalysisGuide: vi.fn(),
     notices,
     logger,
-    markSeen: vi.fn(),
-    refreshFeedSoon: vi.fn(),
   };
   tracker.register("up-1", "ventas.xlsx");
   shown.length = 0;
@@ -90,8 +88,6 @@ describe("the ingestion.completed event", () => {
     const { deps, shown } = setup();
     handleIngestionCompleted(payload, deps);
     expect(shown).toEqual(notices);
-    expect(deps.markSeen).toHaveBeenCalledWith("ingestion", "job-9", payload.Status);
-    expect(deps.refreshFeedSoon).toHaveBeenCalledTimes(1);
   });
 
   it("announces a final state the tracker refused, and forgets the upload", () => {
@@ -124,7 +120,6 @@ describe("the ingestion.completed event", () => {
   it("copes with a payload that is not an object", () => {
     const { deps, shown } = setup();
     expect(() => handleIngestionCompleted("nada", deps)).not.toThrow();
-    expect(deps.markSeen).toHaveBeenCalledWith("ingestion", undefined, "");
     expect(shown).toEqual([]);
   });
 });
@@ -173,7 +168,6 @@ describe("ingestion feed records", () => {
     const { deps, shown } = setup();
     await handleIngestionRecord(record(fields), deps);
     expect(shown).toEqual(notices);
-    expect(deps.markSeen).not.toHaveBeenCalled();
   });
 
   it("reloads reviews on NEEDS_REVIEW and links on COMPLETED, tracked or not", async () => {
@@ -208,7 +202,8 @@ describe("loaderLiveEffects", () => {
       currentUserId: () => null,
     };
     await part.events?.["ingestion.completed"]?.(event("PROCESSING", "up-1"), context);
-    expect(context.markSeen).toHaveBeenCalledWith("ingestion", "job-9", "PROCESSING");
+    // Recording the job state as seen is the shell's handler's part, not this one's.
+    expect(context.markSeen).not.toHaveBeenCalled();
     await part.records?.ingestion?.(
       record({ status: "COMPLETED", payload: { uploadId: "up-1" } }),
       context,

@@ -1,6 +1,6 @@
 import { JobStatus, isFinalStatus } from "../../core/jobs";
 import { objectOf, showGenericNotice, textOf, type LiveEffectsExtension } from "../../core/live";
-import { NotificationType, type NotificationRecord } from "../../core/notifications";
+import { NotificationType, type NotificationRecord } from "../../core/jobs";
 import type { Notices } from "../../core/notices";
 import { untrackedEventNotice } from "../domain/ingestionTexts";
 import type { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";
@@ -17,12 +17,6 @@ export interface IngestionLiveDeps {
   loadAnalysisGuide?: () => unknown;
   notices: Notices;
   logger?: Logger;
-}
-
-export interface IngestionEventDeps extends IngestionLiveDeps {
-  /** Records the job state as acted on, so the feed does not announce it again. */
-  markSeen(type: string, resourceId: string | undefined, status: string | undefined): void;
-  refreshFeedSoon(): void;
 }
 
 // The loads a job state makes stale: its review appears, or new data may link to old.
@@ -44,12 +38,13 @@ function reloadFor(status: string, deps: IngestionLiveDeps, withGuide: boolean):
 }
 
 /**
- * The live event "ingestion.completed". A tracked upload is announced by its tracker; the
+ * The live event "ingestion.completed", after the shell recorded the job state as seen. A
+ * tracked upload is announced by its tracker; the
  * event gives its own notice only when nobody tracks the upload, or when the tracker
  * refused a final state (it was already forgotten, for example), so a finished job is never
  * silent.
  */
-export function handleIngestionCompleted(payload: unknown, deps: IngestionEventDeps): void {
+export function handleIngestionCompleted(payload: unknown, deps: IngestionLiveDeps): void {
   const logger = deps.logger ?? consoleLogger;
   const event = objectOf(payload);
   const data = objectOf(event.Data);
@@ -57,8 +52,6 @@ export function handleIngestionCompleted(payload: unknown, deps: IngestionEventD
   const uploadId = textOf(data.UploadID) ?? "";
   const message = data.ErrorMessage;
 
-  deps.markSeen(NotificationType.INGESTION, textOf(data.ID), status);
-  deps.refreshFeedSoon();
   void reloadFor(status, deps, true);
 
   const tracked = uploadId !== "" && deps.tracker.isTracked(uploadId);
@@ -128,12 +121,7 @@ export function loaderLiveEffects(
   return {
     events: {
       "ingestion.completed": (payload, context) =>
-        handleIngestionCompleted(payload, {
-          ...base,
-          notices: context.notices,
-          markSeen: (type, resourceId, status) => context.markSeen(type, resourceId, status),
-          refreshFeedSoon: () => context.refreshFeedSoon(),
-        }),
+        handleIngestionCompleted(payload, { ...base, notices: context.notices }),
     },
     records: {
       [NotificationType.INGESTION]: (record, context) =>

@@ -1,11 +1,9 @@
-import { apiClient, type ApiClient } from "../../core/api";
-import { notices as sharedNotices, type Notices } from "../../core/notices";
-import { appStore, type AppStore } from "../../core/state";
+import type { SharedCollaborators } from "../../core/registry";
+import type { ValidatorService } from "../../core/validation/ValidatorService";
 import { BucketHttpService } from "../api/BucketHttpService";
 import { DocEngineHttpService } from "../api/DocEngineHttpService";
 import { IngestionReviewService } from "../domain/IngestionReviewService";
 import { LinkSuggestionService } from "../domain/LinkSuggestionService";
-import { ValidatorService } from "../domain/ValidatorService";
 import { LoadIngestionLimitsExecutor } from "./LoadIngestionLimitsExecutor";
 import { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";
 import { LoadLinkSuggestionsExecutor } from "./LoadLinkSuggestionsExecutor";
@@ -29,26 +27,26 @@ export interface LoaderExecutors {
   linkSuggestionService: LinkSuggestionService;
 }
 
-export interface LoaderCollaborators {
-  client: ApiClient;
-  store: AppStore;
-  notices: Notices;
-  bucket: BucketHttpService;
-  logger: Logger;
-}
+/** The shared collaborators the loader uses, and its own two that tests replace. */
+export type LoaderCollaborators = Pick<
+  SharedCollaborators,
+  "client" | "store" | "notices" | "validatorService"
+> & {
+  bucket?: BucketHttpService;
+  logger?: Logger;
+};
 
 /**
  * Builds every use case of data loading once, over one repository and one store. The
  * tracker is shared: the pipeline registers uploads with it, reviews resume them, and the
  * live effects feed it, so all of them must hold the same instance.
  */
-export function createLoaderExecutors(
-  collaborators: Partial<LoaderCollaborators> = {},
-): LoaderExecutors {
+export function createLoaderExecutors(collaborators: LoaderCollaborators): LoaderExecutors {
   const {
-    client = apiClient,
-    store = appStore,
-    notices = sharedNotices,
+    client,
+    store,
+    notices,
+    validatorService,
     bucket = new BucketHttpService(),
     logger = consoleLogger,
   } = collaborators;
@@ -59,7 +57,7 @@ export function createLoaderExecutors(
   const linkSuggestionService = new LinkSuggestionService();
   return {
     loadIngestionLimitsExecutor: new LoadIngestionLimitsExecutor(http, store, logger),
-    validatorService: new ValidatorService(),
+    validatorService,
     uploadSpreadsheetExecutor: new UploadSpreadsheetExecutor(
       http,
       bucket,

@@ -1,5 +1,5 @@
 import type { LiveEffectsContext, LiveEffectsTable } from "../../core/live";
-import type { NotificationRecord } from "../../core/notifications";
+import type { NotificationRecord } from "../../core/jobs";
 
 export interface FallbackPassDeps {
   feed: { sync(): Promise<NotificationRecord[]> };

@@ -2,16 +2,16 @@ import { createStore } from "jotai";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppError, UnexpectedError } from "../../core/errors";
 import { LocalSessionStore, sessionAtom, signIn, userAtom } from "../../core/session";
-import { sampleSession } from "../../core/session/testing/fixtures";
+import { sampleSession } from "../../core/testing/sessionFixtures";
 import type { StoredSession } from "../../core/session";
-import { createSingleFlightRestore, restoreSession, type RestoreDeps } from "./restoreSession";
+import { createSingleFlightRestore, restoreSession, type RestoreOptions } from "./restoreSession";
 
 const sessions = new LocalSessionStore();
 
 function setup(reload: () => Promise<StoredSession>) {
   const store = createStore();
   const reloadSpy = vi.fn(reload);
-  const deps: Partial<RestoreDeps> = { reload: reloadSpy, sessions, store };
+  const deps: RestoreOptions = { reload: reloadSpy, sessions, store };
   return { store, reload: reloadSpy, deps };
 }
 
@@ -101,7 +101,8 @@ describe("restoreSession", () => {
     sessions.saveSession(sampleSession());
     let finish: (value: StoredSession) => void = () => {};
     const { store, deps } = setup(() => new Promise((resolve) => (finish = resolve)));
-    const restoring = restoreSession({ ...deps, timeoutMs: 10_000 });
+    // The code's own limit: ten seconds.
+    const restoring = restoreSession(deps);
     await vi.advanceTimersByTimeAsync(9_999);
     let settled = false;
     void restoring.then(() => (settled = true));

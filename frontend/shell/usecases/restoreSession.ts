@@ -1,3 +1,4 @@
+import { singleFlight } from "../../core/async";
 import { hasStatus } from "../../core/errors";
 import {
   SessionStore,
@@ -8,7 +9,6 @@ import {
   type StoredSession,
 } from "../../core/session";
 import { appStore, type AppStore } from "../../core/state";
-import { authActions } from "./authExecutors";
 
 /** How long the guard waits for the backend before going on with the stored session. */
 export const RESTORE_TIMEOUT_MS = 10_000;
@@ -22,8 +22,10 @@ export interface RestoreDeps {
   clearTimer: (timer: unknown) => void;
 }
 
-const defaultDeps: RestoreDeps = {
-  reload: () => authActions.reloadSession(),
+/** What a restore needs besides the reload, which the sign-in feature supplies. */
+export type RestoreOptions = Partial<RestoreDeps> & Pick<RestoreDeps, "reload">;
+
+const defaultDeps: Omit<RestoreDeps, "reload"> = {
   sessions: SessionStore,
   store: appStore,
   timeoutMs: RESTORE_TIMEOUT_MS,
@@ -57,7 +59,7 @@ function withinLimit<T>(work: Promise<T>, deps: RestoreDeps): Promise<T> {
  * or nothing stored at all signs the user out; any other failure, an unreachable backend or
  * the time limit included, keeps the stored session so the user can go on working.
  */
-export async function restoreSession(overrides: Partial<RestoreDeps> = {}): Promise<void> {
+export async function restoreSession(overrides: RestoreOptions): Promise<void> {
   const deps = { ...defaultDeps, ...overrides };
   if (deps.store.get(sessionAtom) !== null) {
     return;
@@ -83,16 +85,6 @@ export async function restoreSession(overrides: Partial<RestoreDeps> = {}): Prom
  * same refresh pair; the backend rotates it on first use and refuses the second, which would
  * sign the user out. Callers arriving meanwhile share the restore under way.
  */
-export function createSingleFlightRestore(
-  overrides: Partial<RestoreDeps> = {},
-): () => Promise<void> {
-  let inFlight: Promise<void> | null = null;
-  return () => {
-    inFlight ??= restoreSession(overrides).finally(() => {
-      inFlight = null;
-    });
-    return inFlight;
-  };
+export function createSingleFlightRestore(overrides: RestoreOptions): () => Promise<void> {
+  return singleFlight(() => restoreSession(overrides));
 }
-
-export const restoreSessionOnce = createSingleFlightRestore();

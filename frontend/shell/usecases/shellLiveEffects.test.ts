@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { composeLiveEffects } from "../../core/live";
-import { fakeLiveContext } from "../testing/liveContext";
-import { notificationRecord } from "../testing/notificationRecords";
+import { fakeLiveContext } from "../../core/testing/liveContext";
+import { notificationRecord } from "../../core/testing/notificationRecords";
 import { runFallbackPass } from "./fallbackPass";
 import { shellLiveEffects } from "./shellLiveEffects";
 
@@ -68,13 +68,18 @@ describe("generic handling of live events", () => {
       ["schema_proposal", "p-1", "COMPLETED"],
     ],
     [
+      "schema-proposal",
+      { Status: "PROCESSING", ProposalID: "p-2" },
+      ["schema_proposal", "p-2", "PROCESSING"],
+    ],
+    [
       "loader-template",
       { Status: "COMPLETED", Data: { id: "t-1", status: "COMPLETED" } },
       ["loader_template", "t-1", "COMPLETED"],
     ],
   ])("%s records its job state as seen and refreshes the feed", (name, payload, seen) => {
     const { context, shown } = fakeLiveContext();
-    void table.events[name]?.(payload, context);
+    void shellLiveEffects.events?.[name]?.(payload, context);
     expect(context.markSeen).toHaveBeenCalledWith(...seen);
     expect(context.refreshFeedSoon).toHaveBeenCalledTimes(1);
     expect(shown).toEqual([]);
@@ -89,24 +94,48 @@ describe("generic handling of live events", () => {
     ["a template event without data", "loader-template", { Status: "COMPLETED", Message: "x" }],
   ])("%s leaves the feed alone", (_label, name, payload) => {
     const { context } = fakeLiveContext();
-    void table.events[name]?.(payload, context);
+    void shellLiveEffects.events?.[name]?.(payload, context);
     expect(context.markSeen).not.toHaveBeenCalled();
     expect(context.refreshFeedSoon).not.toHaveBeenCalled();
   });
 });
 
 describe("composeLiveEffects", () => {
-  it("lets a later part take over a type and keeps the rest", async () => {
+  it("adds a feature's event handler after the shell's and lets it take over a record type", async () => {
+    const order: string[] = [];
     const own = vi.fn();
     const poll = vi.fn(async () => {});
     const composed = composeLiveEffects(shellLiveEffects, {
+      events: { "ingestion.completed": () => void order.push("feature") },
       records: { ingestion: own },
       pollers: [poll],
     });
+    const { context } = fakeLiveContext();
+    context.markSeen.mockImplementation(() => void order.push("shell"));
+    for (const handle of composed.events["ingestion.completed"] ?? []) {
+      await handle({ Status: "COMPLETED", Data: { ID: "j-1" } }, context);
+    }
+    // The shell's bookkeeping stays: the feed still learns the state the feature handled.
+    expect(order).toEqual(["shell", "feature"]);
+    expect(context.refreshFeedSoon).toHaveBeenCalledTimes(1);
     expect(composed.records.ingestion).toBe(own);
     expect(composed.records.chart_generation).toBe(table.records.chart_generation);
-    expect(composed.events).toEqual(table.events);
+    expect(composed.events["chart-generation"]).toEqual([
+      shellLiveEffects.events?.["chart-generation"],
+    ]);
     expect(composed.pollers).toEqual([poll]);
+  });
+
+  it("gathers every part's start-up hooks and job pollers in order", () => {
+    const [first, second] = [vi.fn(), vi.fn()];
+    const [pollerA, pollerB] = [vi.fn(() => () => {}), vi.fn(() => () => {})];
+    const composed = composeLiveEffects(
+      { onSignedIn: [first], jobPollers: [pollerA] },
+      shellLiveEffects,
+      { onSignedIn: [second], jobPollers: [pollerB] },
+    );
+    expect(composed.onSignedIn).toEqual([first, second]);
+    expect(composed.jobPollers).toEqual([pollerA, pollerB]);
   });
 });
 

@@ -8,7 +8,7 @@ import {
   type LiveEffectsExtension,
   type LiveEventHandler,
 } from "../../core/live";
-import { NotificationType } from "../../core/notifications";
+import { NotificationType } from "../../core/jobs";
 
 // The handling every job type gets before its feature takes it over (a later part of the
 // live-effects table replaces these by name): live events record the job state as seen and

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { HostWindowBridge } from "../../../core/host";
-import { installFakeWebshell, type FakeWebshell } from "../../../core/host/testing/fakeWebshell";
+import { installFakeWebshell, type FakeWebshell } from "../../../core/testing/fakeWebshell";
 import { WindowControls } from "./WindowControls";
 
 let shell: FakeWebshell | undefined;

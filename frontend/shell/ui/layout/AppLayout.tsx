@@ -1,20 +1,22 @@
 import { useAtomValue } from "jotai";
+import type { ReactNode } from "react";
 import { Outlet } from "react-router";
 import { NoticeViewport } from "../chrome/NoticeViewport";
 import { WindowControls } from "../chrome/WindowControls";
 import { SectionNav } from "../navigation/SectionNav";
 import type { Section } from "../navigation/sections";
-import { NotificationsBell } from "../notifications/NotificationsBell";
-import { TitleBar } from "../TitleBar";
-import { connectionStateAtom } from "../../state/connectionAtoms";
+import { TitleBar } from "../chrome/TitleBar";
+import { connectionStateAtom } from "../../connection/connectionAtoms";
 
 interface AppLayoutProps {
   logoSrc: string;
   sections: readonly Pick<Section, "path" | "label">[];
+  /** Controls the features put in the title bar before the window buttons (the bell). */
+  actions?: ReactNode;
 }
 
 /** The signed-in frame: the title bar, the section's screen, and the notices. */
-export function AppLayout({ logoSrc, sections }: AppLayoutProps) {
+export function AppLayout({ logoSrc, sections, actions }: AppLayoutProps) {
   // Exposed on the frame so the state of the live connection can be inspected from outside.
   const connection = useAtomValue(connectionStateAtom);
   return (
@@ -24,7 +26,7 @@ export function AppLayout({ logoSrc, sections }: AppLayoutProps) {
         navigation={<SectionNav sections={sections} />}
         actions={
           <>
-            <NotificationsBell />
+            {actions}
             <WindowControls />
           </>
         }

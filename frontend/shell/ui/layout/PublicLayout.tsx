@@ -1,6 +1,6 @@
 import { Outlet } from "react-router";
 import { WindowControls } from "../chrome/WindowControls";
-import { TitleBar } from "../TitleBar";
+import { TitleBar } from "../chrome/TitleBar";
 
 interface PublicLayoutProps {
   logoSrc: string;

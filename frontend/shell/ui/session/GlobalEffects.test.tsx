@@ -1,15 +1,15 @@
 import { act, render } from "@testing-library/react";
 import { Provider, createStore } from "jotai";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { composeLiveEffects } from "../../../core/live";
-import type { NotificationRecord } from "../../../core/notifications";
+import { composeLiveEffects, type StreamWatch } from "../../../core/live";
+import type { NotificationRecord } from "../../../core/jobs";
 import { sessionAtom, signIn, userAtom } from "../../../core/session";
-import { sampleSession } from "../../../core/session/testing/fixtures";
-import { connectionStateAtom } from "../../state/connectionAtoms";
-import { recordingNotices } from "../../testing/liveContext";
-import { notificationRecord } from "../../testing/notificationRecords";
+import { sampleSession } from "../../../core/testing/sessionFixtures";
+import { connectionStateAtom } from "../../connection/connectionAtoms";
+import { recordingNotices } from "../../../core/testing/liveContext";
+import { notificationRecord } from "../../../core/testing/notificationRecords";
 import { shellLiveEffects } from "../../usecases/shellLiveEffects";
-import { GlobalEffects, type GlobalEffectsDeps } from "./GlobalEffects";
+import { GlobalEffects } from "./GlobalEffects";
 
 /** The host's event stream as the page sees it: subscriptions by page event, and `emit`. */
 function fakeStream(available: boolean) {
@@ -46,14 +46,16 @@ function mount({
   host = true,
   answers = [] as NotificationRecord[][],
   refresh = async () => {},
+  table = composeLiveEffects(shellLiveEffects),
+  signedIn = true,
 } = {}) {
   const store = createStore();
-  signIn(sampleSession(), store);
+  if (signedIn) signIn(sampleSession(), store);
   const stream = fakeStream(host);
   const feed = fakeFeed(answers);
   const { notices, shown } = recordingNotices();
   const sessions = { clear: vi.fn() };
-  const deps: Partial<GlobalEffectsDeps> = {
+  const deps = {
     stream,
     feed,
     notices,
@@ -62,7 +64,7 @@ function mount({
   };
   const view = render(
     <Provider store={store}>
-      <GlobalEffects table={composeLiveEffects(shellLiveEffects)} deps={deps} />
+      <GlobalEffects table={table} deps={deps} />
     </Provider>,
   );
   return { ...view, store, stream, feed, shown, sessions, deps };
@@ -175,5 +177,86 @@ describe("GlobalEffects inside the desktop host", () => {
     expect(sessions.clear).toHaveBeenCalledTimes(1);
     expect(store.get(userAtom)).toBeNull();
     expect(store.get(sessionAtom)).toBeNull();
+  });
+});
+
+describe("GlobalEffects extension points", () => {
+  it("runs every handler of an event in order, past one that fails", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const seen: string[] = [];
+    const table = composeLiveEffects(
+      shellLiveEffects,
+      {
+        events: {
+          "chart-generation": () => {
+            throw new Error("boom");
+          },
+        },
+      },
+      { events: { "chart-generation": (payload) => void seen.push(JSON.stringify(payload)) } },
+    );
+    const { stream, feed } = mount({ table });
+    await stream.emit("sse:chart-generation", '{"JobID":"j-1","Status":"COMPLETED"}');
+    expect(feed.markSeen).toHaveBeenCalledWith("chart_generation", "j-1", "COMPLETED");
+    expect(seen).toEqual(['{"JobID":"j-1","Status":"COMPLETED"}']);
+    expect(error).toHaveBeenCalledWith("[chart-generation] handler failed", expect.any(Error));
+  });
+
+  it("runs the signed-in hooks once per visit, when a token arrives, and logs a failure", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const hook = vi.fn();
+    const failing = vi.fn(() => Promise.reject(new Error("offline")));
+    const table = composeLiveEffects(shellLiveEffects, { onSignedIn: [hook, failing] });
+    const { store, unmount } = mount({ table, signedIn: false });
+    await advance(0);
+    expect(hook).not.toHaveBeenCalled();
+
+    signIn(sampleSession(), store);
+    await advance(0);
+    expect(hook).toHaveBeenCalledTimes(1);
+    expect(hook).toHaveBeenCalledWith(expect.objectContaining({ notices: expect.anything() }));
+    expect(error).toHaveBeenCalledWith("[live] signed-in start-up failed", expect.any(Error));
+    // A renewed token is the same visit.
+    store.set(sessionAtom, { accessToken: "at-2", refreshToken: "rt", refreshCode: "rc" });
+    await advance(0);
+    expect(hook).toHaveBeenCalledTimes(1);
+    unmount();
+
+    mount({ table });
+    await advance(0);
+    expect(hook).toHaveBeenCalledTimes(2);
+  });
+
+  it("starts the job pollers with a token, tells them the stream's state, and stops them", async () => {
+    const states: { down: boolean; reconnects: number }[] = [];
+    const stop = vi.fn();
+    const poller = vi.fn((watch: StreamWatch) => {
+      states.push(watch.current());
+      watch.subscribe((state) => states.push(state));
+      return stop;
+    });
+    const table = composeLiveEffects(shellLiveEffects, { jobPollers: [poller] });
+    const { stream, unmount } = mount({ table });
+    await advance(0);
+    expect(poller).toHaveBeenCalledTimes(1);
+
+    await stream.emit("sse:status", "connected");
+    await stream.emit("sse:status", "reconnecting");
+    await stream.emit("sse:status", "connected");
+    expect(states).toEqual([
+      { down: false, reconnects: 0 },
+      { down: true, reconnects: 0 },
+      { down: false, reconnects: 1 },
+    ]);
+
+    unmount();
+    expect(stop).toHaveBeenCalledTimes(1);
+  });
+
+  it("starts no job poller without a token", async () => {
+    const poller = vi.fn(() => () => {});
+    mount({ table: composeLiveEffects({ jobPollers: [poller] }), signedIn: false });
+    await advance(0);
+    expect(poller).not.toHaveBeenCalled();
   });
 });

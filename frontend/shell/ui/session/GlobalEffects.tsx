@@ -1,14 +1,14 @@
 import { useAtomValue, useStore } from "jotai";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { apiClient } from "../../../core/api";
-import { HostEventStreamBridge } from "../../../core/host";
+import type { HostEventStreamBridge } from "../../../core/host";
 import {
-  composeLiveEffects,
+  createStreamWatch,
   type LiveEffectsContext,
   type LiveEffectsTable,
   type LiveEventHandler,
+  type LiveFeed,
 } from "../../../core/live";
-import { notices as sharedNotices, type Notices } from "../../../core/notices";
+import type { Notices } from "../../../core/notices";
 import {
   SessionStore,
   sessionAtom,
@@ -21,19 +21,17 @@ import {
   initialReconnectTracking,
   isStreamDown,
   trackReconnects,
-} from "../../domain/connection";
-import { connectionStateAtom } from "../../state/connectionAtoms";
+} from "../../connection/connection";
+import { connectionStateAtom } from "../../connection/connectionAtoms";
 import { DebouncedFeedRefresh, FEED_REFRESH_DELAY_MS } from "../../usecases/DebouncedFeedRefresh";
 import { runFallbackPass } from "../../usecases/fallbackPass";
-import { notificationsExecutors } from "../../usecases/notificationsExecutors";
-import { shellLiveEffects } from "../../usecases/shellLiveEffects";
-import type { SyncNotificationsExecutor } from "../../usecases/SyncNotificationsExecutor";
 
 /** While live events cannot be relied on, the feed is polled this often. */
 export const FALLBACK_POLL_MS = 3000;
 
 export interface GlobalEffectsDeps {
-  feed: Pick<SyncNotificationsExecutor, "start" | "reset" | "sync" | "markSeen">;
+  /** The notifications feed: started with the session, its seen states shared with events. */
+  feed: LiveFeed;
   stream: Pick<HostEventStreamBridge, "isAvailable" | "start" | "on" | "onStatus">;
   /** Renews the access token; rejects when the backend refuses the refresh pair. */
   refreshToken: () => Promise<void>;
@@ -43,22 +41,19 @@ export interface GlobalEffectsDeps {
   refreshDelayMs: number;
 }
 
-const DEFAULT_DEPS: GlobalEffectsDeps = {
-  feed: notificationsExecutors.syncNotificationsExecutor,
-  stream: new HostEventStreamBridge(),
-  refreshToken: () => apiClient.refresh(),
+/** The collaborators the app wiring hands over; the rest has page-wide defaults. */
+type WiredDeps = "feed" | "stream" | "refreshToken" | "notices";
+
+const DEFAULT_DEPS: Omit<GlobalEffectsDeps, WiredDeps> = {
   sessions: SessionStore,
-  notices: sharedNotices,
   pollIntervalMs: FALLBACK_POLL_MS,
   refreshDelayMs: FEED_REFRESH_DELAY_MS,
 };
 
-const SHELL_ONLY = composeLiveEffects(shellLiveEffects);
-
 interface GlobalEffectsProps {
   /** The live-effects handlers of every part of the interface. */
-  table?: LiveEffectsTable;
-  deps?: Partial<GlobalEffectsDeps>;
+  table: LiveEffectsTable;
+  deps: Partial<GlobalEffectsDeps> & Pick<GlobalEffectsDeps, WiredDeps>;
 }
 
 /**
@@ -66,7 +61,7 @@ interface GlobalEffectsProps {
  * feed, the host's event stream and its handlers, the token refresh when the stream is
  * refused, and polling while the stream is down. Renders nothing.
  */
-export function GlobalEffects({ table = SHELL_ONLY, deps: overrides }: GlobalEffectsProps) {
+export function GlobalEffects({ table, deps: overrides }: GlobalEffectsProps) {
   const deps = useMemo(() => ({ ...DEFAULT_DEPS, ...overrides }), [overrides]);
   const { feed, stream, refreshToken, sessions, notices, pollIntervalMs, refreshDelayMs } = deps;
   const store = useStore();
@@ -76,6 +71,8 @@ export function GlobalEffects({ table = SHELL_ONLY, deps: overrides }: GlobalEff
   const [reconnects, setReconnects] = useState(0);
   const tracking = useRef(initialReconnectTracking);
   const active = useRef(true);
+  const signedInHooksRan = useRef(false);
+  const [streamWatch] = useState(() => createStreamWatch({ down, reconnects: 0 }));
 
   const refresher = useMemo(
     () => new DebouncedFeedRefresh(feed, refreshDelayMs),
@@ -141,13 +138,42 @@ export function GlobalEffects({ table = SHELL_ONLY, deps: overrides }: GlobalEff
       stream.on("unauthorized", onUnauthorized),
       ...Object.entries(table.events)
         .filter(([name]) => name !== "unauthorized")
-        .map(([name, handle]) => stream.on(name, (data) => dispatch(name, handle, data, context))),
+        .map(([name, handlers]) =>
+          stream.on(name, (data) => dispatch(name, handlers, data, context)),
+        ),
     ];
     stream.start(token);
     return () => {
       for (const stop of unsubscribe) stop();
     };
   }, [token, stream, table, context, refreshToken, sessions, store]);
+
+  // 4. Once per signed-in visit, as soon as a token is present: the features' start-up work.
+  useEffect(() => {
+    if (!hasToken || signedInHooksRan.current) {
+      return;
+    }
+    signedInHooksRan.current = true;
+    for (const hook of table.onSignedIn) {
+      Promise.resolve()
+        .then(() => hook(context))
+        .catch((error: unknown) => console.error("[live] signed-in start-up failed", error));
+    }
+  }, [hasToken, table, context]);
+
+  // 5. Job pollers keep their own timers; they learn of the stream's state through the watch.
+  useEffect(() => {
+    streamWatch.publish({ down, reconnects });
+  }, [streamWatch, down, reconnects]);
+  useEffect(() => {
+    if (!hasToken) {
+      return;
+    }
+    const stops = table.jobPollers.map((start) => start(streamWatch.watch, context));
+    return () => {
+      for (const stop of stops) stop();
+    };
+  }, [hasToken, table, streamWatch, context]);
 
   // 6. Fallback polling while the stream is down, and one catch-up pass after a reconnect.
   const pass = useCallback(
@@ -171,10 +197,13 @@ export function GlobalEffects({ table = SHELL_ONLY, deps: overrides }: GlobalEff
   return null;
 }
 
-/** Parses one event's JSON text and hands it to its handler; failures are logged and dropped. */
+/**
+ * Parses one event's JSON text and hands it to each of its handlers in turn; a failure is
+ * logged and does not keep the next handler from running.
+ */
 function dispatch(
   name: string,
-  handle: LiveEventHandler,
+  handlers: readonly LiveEventHandler[],
   data: string,
   context: LiveEffectsContext,
 ) {
@@ -185,12 +214,14 @@ function dispatch(
     console.error(`[${name}] failed to parse SSE payload`, error);
     return;
   }
-  try {
-    const outcome = handle(payload, context);
-    if (outcome instanceof Promise) {
-      outcome.catch((error: unknown) => console.error(`[${name}] handler failed`, error));
+  for (const handle of handlers) {
+    try {
+      const outcome = handle(payload, context);
+      if (outcome instanceof Promise) {
+        outcome.catch((error: unknown) => console.error(`[${name}] handler failed`, error));
+      }
+    } catch (error) {
+      console.error(`[${name}] handler failed`, error);
     }
-  } catch (error) {
-    console.error(`[${name}] handler failed`, error);
   }
 }

@@ -3,7 +3,7 @@ import { Provider, createStore } from "jotai";
 import { RouterProvider, createMemoryRouter } from "react-router";
 import { describe, expect, it } from "vitest";
 import { signIn } from "../../../core/session";
-import { sampleSession } from "../../../core/session/testing/fixtures";
+import { sampleSession } from "../../../core/testing/sessionFixtures";
 import { RoleGuard } from "./RoleGuard";
 
 function renderGuard(restore: (store: ReturnType<typeof createStore>) => Promise<void>) {

@@ -2,19 +2,18 @@ import { useAtomValue } from "jotai";
 import type { ReactNode } from "react";
 import { Navigate, Outlet } from "react-router";
 import { userAtom } from "../../../core/session";
-import { GlobalEffects } from "./GlobalEffects";
 import { useSessionRestore } from "./useSessionRestore";
 
 interface RoleGuardProps {
   allowedRoles: readonly string[];
-  /** How the session is restored; the page-wide single-flight restore by default. */
-  restore?: () => Promise<void>;
-  /** The signed-in effects, alive while an admitted user is inside; the shell's own by default. */
-  effects?: ReactNode;
+  /** How the session is restored: the page-wide single-flight restore. */
+  restore: () => Promise<void>;
+  /** The signed-in effects, alive while an admitted user is inside. */
+  effects: ReactNode;
 }
 
 /** Keeps signed-out visitors and users of other roles out of the sections. */
-export function RoleGuard({ allowedRoles, restore, effects = <GlobalEffects /> }: RoleGuardProps) {
+export function RoleGuard({ allowedRoles, restore, effects }: RoleGuardProps) {
   const { isPending } = useSessionRestore(restore);
   const user = useAtomValue(userAtom);
 

@@ -1,13 +1,12 @@
 import { useAtomValue, useStore } from "jotai";
 import { useEffect, useState } from "react";
 import { sessionAtom } from "../../../core/session";
-import { restoreSessionOnce } from "../../usecases/restoreSession";
 
 /**
  * Restores and revalidates the session when a guarded section mounts. Pending until the
  * restore ends; when the session cell is already filled there is nothing to wait for.
  */
-export function useSessionRestore(restore: () => Promise<void> = restoreSessionOnce) {
+export function useSessionRestore(restore: () => Promise<void>) {
   const store = useStore();
   const session = useAtomValue(sessionAtom);
   const [isPending, setIsPending] = useState(() => store.get(sessionAtom) === null);

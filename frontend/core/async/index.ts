@@ -1,0 +1,2 @@
+export { listLoader, type ListLoaderOptions } from "./listLoader";
+export { singleFlight, type SingleFlight } from "./singleFlight";

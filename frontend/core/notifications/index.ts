@@ -1,1 +1,0 @@
-export { NotificationType, type FeedPage, type NotificationRecord } from "./types";

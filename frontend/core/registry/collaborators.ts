@@ -1,0 +1,30 @@
+import type { ApiClient } from "../api";
+import type { HostEventStreamBridge, HostFileBridge, HostWindowBridge } from "../host";
+import type { Notices } from "../notices";
+import type { AppStore } from "../state";
+import type { ValidatorService } from "../validation/ValidatorService";
+
+/** The host's operations as the features reach them; absent outside the desktop host. */
+export interface HostBridges {
+  stream: HostEventStreamBridge;
+  files: HostFileBridge;
+  window: HostWindowBridge;
+}
+
+/**
+ * What every feature's use cases are built over, made once by the app wiring: sharing them
+ * is what keeps one refresh queue, one store and one set of checks for the whole page.
+ */
+export interface SharedCollaborators {
+  client: ApiClient;
+  store: AppStore;
+  notices: Notices;
+  host: HostBridges;
+  /** The checks run before anything leaves the machine (uploads, schema names). */
+  validatorService: ValidatorService;
+  /**
+   * The local database of schema drafts. Nothing uses it yet: the schema feature brings
+   * the connection, and its repositories are built over this one.
+   */
+  database: null;
+}

@@ -1,0 +1,2 @@
+export { ExecutorRegistryProvider, useExecutors } from "./ExecutorRegistryContext";
+export type { HostBridges, SharedCollaborators } from "./collaborators";

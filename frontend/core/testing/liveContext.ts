@@ -1,0 +1,17 @@
+import { vi } from "vitest";
+import type { LiveEffectsContext } from "../live";
+import { recordingNotices } from "../notices/recordingNotices";
+
+export { recordingNotices };
+export type { ShownNotice } from "../notices/recordingNotices";
+
+export function fakeLiveContext(userId: string | number | null = "u-1") {
+  const { notices, shown } = recordingNotices();
+  const context = {
+    markSeen: vi.fn<LiveEffectsContext["markSeen"]>(),
+    refreshFeedSoon: vi.fn<LiveEffectsContext["refreshFeedSoon"]>(),
+    notices,
+    currentUserId: () => userId,
+  };
+  return { context, shown };
+}

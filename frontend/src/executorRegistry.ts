@@ -1,0 +1,49 @@
+import {
+  createAccountExecutors,
+  type AccountExecutors,
+} from "../account/usecases/accountExecutors";
+import { apiClient } from "../core/api";
+import { HostEventStreamBridge, HostFileBridge, HostWindowBridge } from "../core/host";
+import { notices } from "../core/notices";
+import type { SharedCollaborators } from "../core/registry";
+import { appStore } from "../core/state";
+import { ValidatorService } from "../core/validation/ValidatorService";
+import { createLoaderExecutors, type LoaderExecutors } from "../loader";
+import {
+  createNotificationsExecutors,
+  type NotificationsExecutors,
+} from "../notifications/usecases/notificationsExecutors";
+
+/**
+ * Every use case of the interface, built once over the same collaborators. The features'
+ * use cases sit under their fixed keys; notifications keep a registry of their own inside
+ * it. A feature reads its part through `useExecutors`, so this type is where a part that
+ * is not built fails to compile.
+ */
+export interface ExecutorRegistry extends LoaderExecutors, AccountExecutors {
+  notifications: NotificationsExecutors;
+}
+
+/** The page's collaborators: the shared API client, store, notices and host bridges. */
+export function pageCollaborators(): SharedCollaborators {
+  return {
+    client: apiClient,
+    store: appStore,
+    notices,
+    host: {
+      stream: new HostEventStreamBridge(),
+      files: new HostFileBridge(),
+      window: new HostWindowBridge(),
+    },
+    validatorService: new ValidatorService(),
+    database: null,
+  };
+}
+
+export function createExecutorRegistry(shared: SharedCollaborators): ExecutorRegistry {
+  return {
+    ...createLoaderExecutors(shared),
+    ...createAccountExecutors(shared),
+    notifications: createNotificationsExecutors(shared),
+  };
+}
