@@ -93,16 +93,24 @@ describe("formula messages", () => {
     });
   });
 
-  it("answers a failure without message with the general text", () => {
-    const broken = [
+  it("answers a failure with its own message, or the general text without one", () => {
+    const failing = (thrown: unknown) => [
       {
         get name(): string {
-          throw new Error("");
+          throw thrown;
         },
         type: "integer",
       },
     ];
-    expect(validator.validate("{a}", broken, "total", null)).toEqual({
+    expect(validator.validate("{a}", failing({ message: "roto" }), "t", null)).toMatchObject({
+      isValid: false,
+      error: "roto",
+    });
+    expect(validator.validate("{a}", failing(42), "t", null)).toMatchObject({
+      isValid: false,
+      error: "Fórmula inválida",
+    });
+    expect(validator.validate("{a}", failing(new Error("")), "total", null)).toEqual({
       isValid: false,
       error: "Fórmula inválida",
       refs: [],

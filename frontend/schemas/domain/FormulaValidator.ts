@@ -3,6 +3,7 @@ import { FormulaError } from "./FormulaError";
 import { functionTable } from "./formulaFunctions";
 import { parseFormula } from "./formulaParser";
 import { tokenize } from "./formulaTokens";
+import { textField } from "./unchecked";
 import type { FormulaCheckResult, FormulaColumn, FormulaFunction } from "./schemaModel";
 
 /**
@@ -21,8 +22,8 @@ export class FormulaValidator {
     try {
       return { isValid: true, ...check(formula, columns, columnName, catalog), unverified };
     } catch (error) {
-      const message = error instanceof Error && error.message !== "" ? error.message : "";
-      return { isValid: false, error: message || "Fórmula inválida", refs: [], unverified };
+      const message = textField(error, "message") || "Fórmula inválida";
+      return { isValid: false, error: message, refs: [], unverified };
     }
   }
 }
