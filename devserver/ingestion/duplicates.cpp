@@ -1,6 +1,7 @@
 #include "devserver/ingestion/duplicates.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -161,6 +162,7 @@ SortedSheets sort_fingerprinted(Datasets& datasets, const std::string& tenant_id
 SortedSheets sort_sheets(Datasets& datasets, const std::string& tenant_id, std::vector<Table> tables,
                          const std::vector<JobRecord>& waiting) {
     std::vector<std::string> fingerprints;
+    fingerprints.reserve(tables.size());
     for (const auto& table : tables) {
         fingerprints.push_back(content_fingerprint(table));
     }
@@ -227,9 +229,10 @@ std::string day_text(std::int64_t ms) {
     const auto t = static_cast<std::time_t>(ms / 1000);
     std::tm parts{};
     gmtime_r(&t, &parts);
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.tm_mday, parts.tm_mon + 1, parts.tm_year + 1900);
-    return text;
+    std::array<char, 40> text{};
+    std::snprintf(text.data(), text.size(), "%02d/%02d/%04d", parts.tm_mday, parts.tm_mon + 1,
+                  parts.tm_year + 1900);
+    return text.data();
 }
 
 std::string duplicate_detail(const std::vector<KnownSheet>& known) {
@@ -241,6 +244,7 @@ std::string skipped_sheets_note(const std::vector<KnownSheet>& known) {
         return "";
     }
     std::vector<std::string> names;
+    names.reserve(known.size());
     for (const auto& sheet : known) {
         names.push_back(sheet.sheet);
     }

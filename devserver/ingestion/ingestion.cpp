@@ -406,6 +406,7 @@ void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets) {
         return;
     }
     std::vector<std::string> entity_ids;
+    entity_ids.reserve(loaded.size());
     for (const auto& table : loaded) {
         entity_ids.push_back(table.entity_id);
     }

@@ -1,6 +1,7 @@
 // A workbook whose sheets the tenant already has is not loaded twice: recognised by what
 // its sheets hold (not by the file's name or bytes), refused as a whole when nothing in
 // it is new, loaded in part when some sheets are, and never doubled by a review.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -25,10 +26,10 @@ using nlohmann::json;
 std::string today() {
     const std::chrono::year_month_day day{
         std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
-    char text[40];
-    std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(day.day()),
+    std::array<char, 40> text{};
+    std::snprintf(text.data(), text.size(), "%02u/%02u/%04d", static_cast<unsigned>(day.day()),
                   static_cast<unsigned>(day.month()), static_cast<int>(day.year()));
-    return text;
+    return text.data();
 }
 
 const SheetSpec kVentas = {"Ventas",
@@ -67,7 +68,9 @@ protected:
         return counts;
     }
 
-    std::string duplicate(const std::string& detail) { return "[409] duplicate: este archivo " + detail; }
+    static std::string duplicate(const std::string& detail) {
+        return "[409] duplicate: este archivo " + detail;
+    }
 };
 
 TEST_F(DuplicateUpload, TheSameRowsAgainAreRefusedWhateverTheFileIsCalledOrHowItIsLaidOut) {
