@@ -181,8 +181,35 @@ std::vector<nlohmann::json> Datasets::column(const DatasetEntity& entity, std::s
     return values;
 }
 
+std::optional<EarlierLoad> Datasets::earlier_load_locked(const std::string& tenant_id,
+                                                         std::string_view table_name,
+                                                         const std::string& fingerprint) {
+    auto stmt = store_.prepare(
+        "SELECT e.name, l.row_count, l.created_ms FROM dataset_fingerprints f "
+        "JOIN dataset_loads l ON l.id = f.load_id JOIN dataset_entities e ON e.id = f.entity_id "
+        "WHERE e.tenant_id = ? AND e.name_key = ? AND f.fingerprint = ? ORDER BY l.created_ms LIMIT 1");
+    stmt.bind(1, tenant_id).bind(2, field_key(table_name)).bind(3, fingerprint);
+    return stmt.first([](const Statement& row) {
+        return EarlierLoad{row.text(0), row.integer(1), row.integer(2)};
+    });
+}
+
+std::optional<EarlierLoad> Datasets::earlier_load(const std::string& tenant_id, std::string_view table_name,
+                                                  const std::string& fingerprint) {
+    auto lock = store_.lock();
+    return earlier_load_locked(tenant_id, table_name, fingerprint);
+}
+
 Status Datasets::load_table_locked(const std::string& tenant_id, const std::string& job_id,
-                                   const Table& table, std::int64_t now, LoadedTable& out) {
+                                   const Table& table, const std::string& fingerprint, std::int64_t now,
+                                   LoadedTable& out) {
+    if (!fingerprint.empty()) {
+        if (auto earlier = earlier_load_locked(tenant_id, table.name, fingerprint)) {
+            out.entity_name = earlier->entity_name;
+            out.earlier = std::move(earlier);
+            return success();
+        }
+    }
     auto entity = find_where_locked(tenant_id, "name_key", field_key(table.name));
     if (!entity) {
         DatasetEntity created;
@@ -255,6 +282,14 @@ Status Datasets::load_table_locked(const std::string& tenant_id, const std::stri
     if (!load.run()) {
         return Failure{"datasets: cannot record the load: " + store_.last_error()};
     }
+    if (!fingerprint.empty()) {
+        auto keep = store_.prepare(
+            "INSERT INTO dataset_fingerprints (load_id, entity_id, fingerprint) VALUES (?, ?, ?)");
+        keep.bind(1, load_id).bind(2, entity->id).bind(3, fingerprint);
+        if (!keep.run()) {
+            return Failure{"datasets: cannot record the load's content: " + store_.last_error()};
+        }
+    }
     auto insert = store_.prepare("INSERT INTO dataset_rows (entity_id, load_id, data) VALUES (?, ?, ?)");
     for (const auto& row : table.rows) {
         nlohmann::json data = nlohmann::json::object();
@@ -279,7 +314,8 @@ Status Datasets::load_table_locked(const std::string& tenant_id, const std::stri
 }
 
 Result<std::vector<LoadedTable>> Datasets::load(const std::string& tenant_id, const std::string& job_id,
-                                                const std::vector<Table>& tables) {
+                                                const std::vector<Table>& tables,
+                                                const std::vector<std::string>& fingerprints) {
     auto lock = store_.lock();
     Transaction transaction(store_);
     if (!transaction.began()) {
@@ -287,9 +323,10 @@ Result<std::vector<LoadedTable>> Datasets::load(const std::string& tenant_id, co
     }
     const auto now = now_ms();
     std::vector<LoadedTable> loaded;
-    for (const auto& table : tables) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
         LoadedTable out;
-        if (auto done = load_table_locked(tenant_id, job_id, table, now, out); !done) {
+        const std::string fingerprint = i < fingerprints.size() ? fingerprints[i] : std::string();
+        if (auto done = load_table_locked(tenant_id, job_id, tables[i], fingerprint, now, out); !done) {
             return Failure{done.error()};
         }
         loaded.push_back(std::move(out));

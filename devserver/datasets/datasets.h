@@ -36,11 +36,20 @@ struct DatasetEntity {
     std::optional<std::string> field_named(std::string_view wanted) const;
 };
 
+// The first load that brought a given content into an entity.
+struct EarlierLoad {
+    std::string entity_name;
+    std::int64_t rows = 0;
+    std::int64_t loaded_ms = 0;
+};
+
 struct LoadedTable {
     std::string entity_id;
     std::string entity_name;
     std::int64_t rows = 0;
     bool created = false;  // the load made a new entity
+    // Set when the entity already held this content: nothing of the table was loaded.
+    std::optional<EarlierLoad> earlier;
 };
 
 // A field of one entity declared to hold values of a field of another.
@@ -72,10 +81,20 @@ public:
     // One field's values, one per row in load order (null where the row has none).
     std::vector<nlohmann::json> column(const DatasetEntity& entity, std::string_view field);
 
+    // The first load of this content (content_fingerprint()) into the entity named
+    // `table_name`; none when the entity never held it.
+    std::optional<EarlierLoad> earlier_load(const std::string& tenant_id, std::string_view table_name,
+                                            const std::string& fingerprint);
+
     // Appends every table to the entity of its name, creating entities and fields as
-    // needed, all in one transaction.
+    // needed, all in one transaction. `fingerprints`, when given, holds each table's
+    // fingerprint as read from the file (before any correction): it is kept with the
+    // load, and a table whose content the entity already holds is not loaded again (its
+    // answer carries `earlier`). The check runs in the same transaction as the insert,
+    // so two jobs with the same content never both load it.
     Result<std::vector<LoadedTable>> load(const std::string& tenant_id, const std::string& job_id,
-                                          const std::vector<Table>& tables);
+                                          const std::vector<Table>& tables,
+                                          const std::vector<std::string>& fingerprints = {});
 
     Result<DatasetLink> add_link(const std::string& tenant_id, const DatasetLink& link);
     std::vector<DatasetLink> links(const std::string& tenant_id);
@@ -83,8 +102,10 @@ public:
 private:
     std::optional<DatasetEntity> find_where_locked(const std::string& tenant_id, const char* column,
                                                    const std::string& value);
+    std::optional<EarlierLoad> earlier_load_locked(const std::string& tenant_id, std::string_view table_name,
+                                                   const std::string& fingerprint);
     Status load_table_locked(const std::string& tenant_id, const std::string& job_id, const Table& table,
-                             std::int64_t now, LoadedTable& out);
+                             const std::string& fingerprint, std::int64_t now, LoadedTable& out);
 
     Store& store_;
 };

@@ -341,14 +341,24 @@ void Ingestion::process(const std::string& job_id) {
     if (!tables) {
         return;
     }
-    const auto missing = missing_required_fields(datasets_, job->tenant_id, *tables);
-    if (missing.empty()) {
-        commit(*job, *tables);
+    // Sheets the tenant already has are left out; an upload waiting for its review counts
+    // as having them, so a second copy does not wait for a review of its own.
+    auto sheets =
+        sort_sheets(datasets_, job->tenant_id, std::move(*tables), records_.waiting_reviews(job->tenant_id));
+    if (sheets.fresh.empty()) {
+        fail(*job, failure_message(409, "duplicate", duplicate_detail(sheets.known)));
         return;
     }
-    auto draft = draft_review(datasets_, {job->tenant_id, job->file_name, job->created_ms}, *tables, missing);
-    const nlohmann::json review = {
+    const auto missing = missing_required_fields(datasets_, job->tenant_id, sheets.fresh);
+    if (missing.empty()) {
+        commit(*job, sheets);
+        return;
+    }
+    auto draft =
+        draft_review(datasets_, {job->tenant_id, job->file_name, job->created_ms}, sheets.fresh, missing);
+    nlohmann::json review = {
         {"options", draft.options}, {"unresolved", draft.unresolved}, {"errors", draft.errors}};
+    keep_in_review(review, sheets);
     const auto expires = now_ms() + controls_.review_lifetime_s.load() * 1000;
     if (!records_.set_review(job_id, review, expires)) {
         fail(*job, failure_message(500, "storage", "No se pudo guardar la revisión."));
@@ -372,29 +382,54 @@ void Ingestion::resume(const std::string& job_id) {
     }
     const auto options = job->review.is_object() ? job->review.value("options", nlohmann::json::array())
                                                  : nlohmann::json::array();
-    if (const auto problem = apply_corrections(datasets_, job->tenant_id, *tables, options, chosen)) {
+    // The fingerprints are those of the sheets as read: the corrections change the rows,
+    // and the same file uploaded again must still be recognised.
+    auto sheets = sort_after_review(datasets_, job->tenant_id, std::move(*tables), job->review);
+    if (sheets.fresh.empty()) {
+        fail(*job, failure_message(409, "duplicate", duplicate_detail(sheets.known)));
+        return;
+    }
+    if (const auto problem = apply_corrections(datasets_, job->tenant_id, sheets.fresh, options, chosen)) {
         fail(*job, failure_message(422, problem->kind, problem->detail));
         return;
     }
-    commit(*job, *tables);
+    commit(*job, sheets);
 }
 
-void Ingestion::commit(const JobRecord& job, const std::vector<Table>& tables) {
-    const auto loaded = datasets_.load(job.tenant_id, job.id, tables);
-    if (!loaded) {
-        log().error("ingestion: job {}: {}", job.id, loaded.error());
+void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets) {
+    const auto outcome = datasets_.load(job.tenant_id, job.id, sheets.fresh, sheets.fingerprints);
+    if (!outcome) {
+        log().error("ingestion: job {}: {}", job.id, outcome.error());
         fail(job, failure_message(500, "storage", "No se pudieron guardar los datos."));
         return;
     }
+    // Another job may have loaded the same content since the sheets were sorted.
+    std::vector<LoadedTable> loaded;
+    auto known = sheets.known;
+    for (std::size_t i = 0; i < outcome->size(); ++i) {
+        const auto& table = (*outcome)[i];
+        if (table.earlier) {
+            known.push_back({sheets.fresh[i].name, table.earlier->entity_name, table.earlier->rows,
+                             table.earlier->loaded_ms, false});
+        } else {
+            loaded.push_back(table);
+        }
+    }
+    if (loaded.empty()) {
+        fail(job, failure_message(409, "duplicate", duplicate_detail(known)));
+        return;
+    }
     std::vector<std::string> entity_ids;
-    for (const auto& table : *loaded) {
+    entity_ids.reserve(loaded.size());
+    for (const auto& table : loaded) {
         entity_ids.push_back(table.entity_id);
     }
     const auto found = suggestions_.discover(job.tenant_id, job.id, job.user_id, entity_ids);
     if (!found.empty()) {
         log().info("ingestion: job {} found {} link suggestion(s)", job.id, found.size());
     }
-    announce(job, "COMPLETED", completed_message(*loaded));
+    const auto note = skipped_sheets_note(known);
+    announce(job, "COMPLETED", completed_message(loaded) + (note.empty() ? "" : " " + note));
 }
 
 std::variant<nlohmann::json, ApiError> Ingestion::upload_status(const AuthUser& user,

@@ -18,6 +18,7 @@
 #include "devserver/events/sse_hub.h"
 #include "devserver/http/errors.h"
 #include "devserver/http/routes.h"
+#include "devserver/ingestion/duplicates.h"
 #include "devserver/ingestion/ingestion_records.h"
 #include "devserver/ingestion/job_scheduler.h"
 #include "devserver/ingestion/link_suggestions.h"
@@ -99,7 +100,7 @@ private:
     void retry(const std::string& job_id);
     void process(const std::string& job_id);
     void resume(const std::string& job_id);
-    void commit(const JobRecord& job, const std::vector<Table>& tables);
+    void commit(const JobRecord& job, const SortedSheets& sheets);
     void fail(const JobRecord& job, const std::string& message);
 
     // Reads the job's workbook into tables; on failure the job has already failed.

@@ -232,6 +232,12 @@ CREATE TABLE IF NOT EXISTS dataset_loads (
   row_count INTEGER NOT NULL,
   created_ms INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS dataset_fingerprints (
+  load_id TEXT PRIMARY KEY REFERENCES dataset_loads(id) ON DELETE CASCADE,
+  entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
+  fingerprint TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS dataset_fingerprints_by_content ON dataset_fingerprints (entity_id, fingerprint);
 CREATE TABLE IF NOT EXISTS dataset_rows (
   id INTEGER PRIMARY KEY,
   entity_id TEXT NOT NULL REFERENCES dataset_entities(id) ON DELETE CASCADE,
