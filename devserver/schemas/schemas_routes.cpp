@@ -23,12 +23,18 @@ Reply saved(const SchemaRecord& record, int status) {
     return Reply::json({{"id", record.id}, {"status", record.status}}, status);
 }
 
+// A write's body, once the user is known to hold `permission` (403 otherwise).
+std::variant<SchemaInput, ApiError> permitted_input(const RequestContext& ctx, const char* permission,
+                                                    const char* refusal) {
+    if (!has_permission(ctx.auth(), permission)) {
+        return ApiError::forbidden(refusal);
+    }
+    return read_schema_body(ctx.body);
+}
+
 Reply create(Schemas& schemas, RequestContext& ctx) {
     const auto& user = ctx.auth();
-    if (!has_permission(user, "CREATE")) {
-        return Reply::error(ApiError::forbidden("No tienes permiso para crear schemas"));
-    }
-    auto input = read_schema_body(ctx.body);
+    auto input = permitted_input(ctx, "CREATE", "No tienes permiso para crear schemas");
     if (const auto* error = std::get_if<ApiError>(&input)) {
         return Reply::error(*error);
     }
@@ -37,10 +43,7 @@ Reply create(Schemas& schemas, RequestContext& ctx) {
 
 Reply update(Schemas& schemas, RequestContext& ctx) {
     const auto& user = ctx.auth();
-    if (!has_permission(user, "UPDATE")) {
-        return Reply::error(ApiError::forbidden("No tienes permiso para modificar schemas"));
-    }
-    auto input = read_schema_body(ctx.body);
+    auto input = permitted_input(ctx, "UPDATE", "No tienes permiso para modificar schemas");
     if (const auto* error = std::get_if<ApiError>(&input)) {
         return Reply::error(*error);
     }
