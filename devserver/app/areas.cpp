@@ -11,6 +11,7 @@ std::span<const Area> areas() {
         Area{"notifications", add_notification_routes, add_notification_controls},
         Area{"datasets", nullptr, add_dataset_controls},
         Area{"ingestion", add_ingestion_routes, add_ingestion_controls},
+        Area{"schemas", add_schema_routes, add_schema_controls},
     };
     return kAreas;
 }

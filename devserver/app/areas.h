@@ -28,5 +28,7 @@ void add_notification_controls(Services& services);
 void add_dataset_controls(Services& services);
 void add_ingestion_routes(Services& services);
 void add_ingestion_controls(Services& services);
+void add_schema_routes(Services& services);
+void add_schema_controls(Services& services);
 
 }  // namespace devserver

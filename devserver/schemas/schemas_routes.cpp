@@ -1,0 +1,93 @@
+// The schema designer's endpoints: saving and listing the tenant's schemas, and the
+// catalogue of functions a column formula may call. Data-model generation
+// (POST /dataloader/schemas/{id}/generate, which sets the kSchemaGenerated status
+// through Schemas::set_status), proposals and templates join this file later.
+#include <algorithm>
+#include <memory>
+
+#include "devserver/app/areas.h"
+#include "devserver/app/services.h"
+#include "devserver/schemas/formula_functions.h"
+#include "devserver/schemas/schema_body.h"
+#include "devserver/schemas/schemas.h"
+
+namespace devserver {
+
+namespace {
+
+bool has_permission(const AuthUser& user, const char* permission) {
+    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
+}
+
+Reply saved(const SchemaRecord& record, int status) {
+    return Reply::json({{"id", record.id}, {"status", record.status}}, status);
+}
+
+// A write's body, once the user is known to hold `permission` (403 otherwise).
+std::variant<SchemaInput, ApiError> permitted_input(const RequestContext& ctx, const char* permission,
+                                                    const char* refusal) {
+    if (!has_permission(ctx.auth(), permission)) {
+        return ApiError::forbidden(refusal);
+    }
+    return read_schema_body(ctx.body);
+}
+
+Reply create(Schemas& schemas, RequestContext& ctx) {
+    const auto& user = ctx.auth();
+    auto input = permitted_input(ctx, "CREATE", "No tienes permiso para crear schemas");
+    if (const auto* error = std::get_if<ApiError>(&input)) {
+        return Reply::error(*error);
+    }
+    return saved(schemas.create(user.tenant_id, user.id, std::get<SchemaInput>(input)), 201);
+}
+
+Reply update(Schemas& schemas, RequestContext& ctx) {
+    const auto& user = ctx.auth();
+    auto input = permitted_input(ctx, "UPDATE", "No tienes permiso para modificar schemas");
+    if (const auto* error = std::get_if<ApiError>(&input)) {
+        return Reply::error(*error);
+    }
+    const auto result = schemas.update(user.tenant_id, ctx.param("id"), std::get<SchemaInput>(input));
+    switch (result.outcome) {
+        case Schemas::UpdateOutcome::NotFound:
+            return Reply::error(ApiError::not_found("El schema no existe"));
+        case Schemas::UpdateOutcome::Generated:
+            return Reply::error(
+                ApiError::conflict("El modelo de datos ya fue generado: el schema es de solo lectura"));
+        case Schemas::UpdateOutcome::Updated:
+            break;
+    }
+    return saved(*result.record, 200);
+}
+
+Reply list(Schemas& schemas, RequestContext& ctx) {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& record : schemas.list(ctx.auth().tenant_id)) {
+        items.push_back(record.to_json());
+    }
+    return Reply::json({{"schemas", items}});
+}
+
+Reply functions() {
+    // The catalogue never changes while the program runs.
+    static const nlohmann::json body = {{"functions", formula_functions_json()}};
+    return Reply::json(body);
+}
+
+}  // namespace
+
+void add_schema_routes(Services& services) {
+    // Shared by the handlers, which the route table keeps for the program's life.
+    auto schemas = std::make_shared<Schemas>(*services.store);
+    auto& router = services.router;
+    router.add("GET", "/dataloader/schemas", Access::User,
+               [schemas](RequestContext& ctx) { return list(*schemas, ctx); });
+    router.add("POST", "/dataloader/schemas", Access::User,
+               [schemas](RequestContext& ctx) { return create(*schemas, ctx); });
+    router.add("PUT", "/dataloader/schemas/{id}", Access::User,
+               [schemas](RequestContext& ctx) { return update(*schemas, ctx); });
+    router.add("GET", "/dataloader/formula-functions", Access::User,
+               [](RequestContext&) { return functions(); });
+}
+
+}  // namespace devserver
