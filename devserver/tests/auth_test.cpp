@@ -8,6 +8,7 @@
 #include "devserver/common/crypto.h"
 #include "devserver/common/time_text.h"
 #include "test_server.h"
+#include "tests/support/test_support.h"
 
 namespace devserver::testing {
 namespace {
@@ -362,8 +363,8 @@ TEST_F(Users, UpdateChangesRoleAndPermissionsWithinTheTenant) {
 }
 
 TEST(AuthPersistence, DataFolderKeepsKeyUsersAndTakesANewDemoPassword) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("devserver-test-" + crypto::hex(crypto::random_bytes(6)));
+    const virelant::testing::TempDir scratch;
+    const auto dir = scratch.path();
     auto options = test_options();
     options.in_memory = false;
     options.data_dir = dir.string();
@@ -387,7 +388,6 @@ TEST(AuthPersistence, DataFolderKeepsKeyUsersAndTakesANewDemoPassword) {
         EXPECT_EQ(old_password->status, 401);
         EXPECT_EQ(new_password->status, 200);
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace devserver::testing {
 // into the object store, follow the upload's status.
 class IngestionClient {
 public:
-    explicit IngestionClient(TestServer& server) : server_(server), http_(server.client()) {}
+    explicit IngestionClient(TestServer& server) : http_(server.client()) {}
 
     // The presigned answer (url, uploadId, ...), or the error body with "httpStatus".
     nlohmann::json presign(const std::string& token, const std::string& name, std::size_t size);
@@ -32,7 +32,6 @@ public:
     nlohmann::json post(const std::string& token, const std::string& path, const nlohmann::json& body);
 
 private:
-    TestServer& server_;
     httplib::Client http_;
 };
 

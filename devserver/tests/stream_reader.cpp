@@ -2,17 +2,6 @@
 
 namespace devserver::testing {
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
 StreamReader::StreamReader(int port, const std::string& token) : client_("127.0.0.1", port) {
     client_.set_read_timeout(60, 0);
     httplib::Headers headers{{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}};

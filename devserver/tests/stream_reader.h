@@ -10,12 +10,12 @@
 
 #include <httplib.h>
 
+#include "tests/support/test_support.h"
+
 namespace devserver::testing {
 
-// Waits for a condition with a generous safety limit; the limit only keeps a broken
-// server from hanging the suite, it is not what the tests measure.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(10));
+// The bounded wait every C++ suite shares.
+using virelant::testing::eventually;
 
 // An event-stream client on its own thread, collecting everything the stand-in sends.
 class StreamReader {

@@ -14,8 +14,9 @@ virelant_format_check() {
 }
 
 # The folders whose sources clang-tidy checks, translation unit by unit; their
-# headers are checked through them (HeaderFilterRegex in .clang-tidy).
-VIRELANT_TIDY_FOLDERS='^(host|webshell|tests/unit|tests/services|tests/support)/'
+# headers are checked through them (HeaderFilterRegex in .clang-tidy). The
+# stand-in has a .clang-tidy of its own: its naming rules only.
+VIRELANT_TIDY_FOLDERS='^(host|webshell|devserver|tests/unit|tests/services|tests/support)/'
 
 # clang-tidy over our sources, two at a time (the machine has two cores),
 # any finding failing the check.
