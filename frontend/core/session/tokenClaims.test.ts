@@ -1,13 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { base64url } from "../testing/sessionFixtures";
 import { readTokenClaims, tenantIdOf } from "./tokenClaims";
-
-function base64url(text: string): string {
-  const bytes = new TextEncoder().encode(text);
-  return btoa(String.fromCharCode(...bytes))
-    .replace(/\+/g, "-")
-    .replace(/\//g, "_")
-    .replace(/=+$/, "");
-}
 
 function token(claims: unknown): string {
   return `${base64url('{"alg":"HS256"}')}.${base64url(JSON.stringify(claims))}.sig`;

@@ -1,6 +1,7 @@
 import type { StoredSession } from "../session/types";
 
-function base64url(text: string): string {
+/** Base64url without padding, as token parts are written. */
+export function base64url(text: string): string {
   const bytes = new TextEncoder().encode(text);
   return btoa(String.fromCharCode(...bytes))
     .replace(/\+/g, "-")
