@@ -4,10 +4,12 @@ import { RouterProvider } from "react-router/dom";
 import { ExecutorRegistryProvider } from "../core/registry";
 import { createExecutorRegistry, pageCollaborators } from "./executorRegistry";
 import { createAppRouter } from "./routes";
+import { exposeToTests } from "./testHooks";
 
 function createPage() {
   const shared = pageCollaborators();
   const registry = createExecutorRegistry(shared);
+  exposeToTests(registry, shared.store);
   return { shared, registry, router: createAppRouter(registry, shared) };
 }
 

@@ -1,5 +1,7 @@
 import { apiClient } from "../core/api";
 import { notices, type Notice, type Notices } from "../core/notices";
+import type { AppStore } from "../core/state";
+import type { ExecutorRegistry } from "./executorRegistry";
 
 type NoticeState = Exclude<keyof Notices, "pending">;
 
@@ -7,6 +9,9 @@ interface TestHooks {
   apiClient: typeof apiClient;
   /** Every notice raised since the page loaded, in order. */
   noticesShown: { state: NoticeState; title: string; description?: string }[];
+  /** The page's use cases and store, once the app has built them. */
+  registry?: ExecutorRegistry;
+  store?: AppStore;
 }
 
 declare global {
@@ -33,5 +38,16 @@ export function installTestHooks(): void {
       };
     }
     window.__virelantTestHooks = hooks;
+  }
+}
+
+/**
+ * Hands the page's registry and store to the end-to-end suites, so they can drive use cases
+ * that have no screen yet. A no-op (and dropped by the bundler) in ordinary builds.
+ */
+export function exposeToTests(registry: ExecutorRegistry, store: AppStore): void {
+  if (import.meta.env.VITE_EXPOSE_TEST_HOOKS === "true" && window.__virelantTestHooks) {
+    window.__virelantTestHooks.registry = registry;
+    window.__virelantTestHooks.store = store;
   }
 }
