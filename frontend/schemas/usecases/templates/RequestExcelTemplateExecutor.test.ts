@@ -91,14 +91,14 @@ describe("RequestExcelTemplateExecutor", () => {
   });
 
   it.each([
-    ["never saved to the cloud", {}, 1],
-    ["changed since its last sync", { cloudId: "cloud-1", syncedDefinition: "old" }, 1],
+    ["never saved to the cloud", 1, {}],
+    ["changed since its last sync", 1, { cloudId: "cloud-1", syncedDefinition: "old" }],
     [
       "generated, even when it differs from its cloud copy",
-      { cloudId: "cloud-1", cloudStatus: "generated", syncedDefinition: "old" },
       0,
+      { cloudId: "cloud-1", cloudStatus: "generated", syncedDefinition: "old" },
     ],
-  ])("a schema %s is synced %i time(s) first", async (_label, fields, syncs) => {
+  ])("a schema %s is synced %i time(s) first", async (_label, syncs, fields) => {
     const { schemaId, api, syncSchema, executor } = await setup(fields);
     await executor.execute(schemaId, "/tmp");
     expect(syncSchema.execute.mock.calls).toEqual(syncs === 0 ? [] : [[schemaId]]);
