@@ -125,9 +125,9 @@ describe("repository failures", () => {
     ["save", "excelTemplates", "put", "The Excel template could not be saved locally"],
     ["getByTemplateId", "excelTemplates", "where", "The Excel template could not be loaded"],
     ["listByStatus", "excelTemplates", "where", "The Excel templates could not be loaded"],
-  ] as const)("%s falls back to %j", async (operation, table, method, fallback) => {
+  ] as const)("%s falls back to its own text", async (operation, table, method, fallback) => {
     const repos = setUp();
-    vi.spyOn(repos.db[table], method).mockImplementation(() => {
+    vi.spyOn(repos.db.table(table), method).mockImplementation(() => {
       throw "broken";
     });
     const call: Record<string, (repos: Repos) => Promise<unknown>> = {

@@ -15,8 +15,8 @@ export const SARNOVA_DB_NAME = "SarnovaDb";
  * database costs nothing until a repository is used.
  */
 export class SarnovaDb extends Dexie {
-  nodeSchemas!: Table<NodeSchema, number>;
-  excelTemplates!: Table<ExcelTemplateRecord, number>;
+  declare nodeSchemas: Table<NodeSchema, number>;
+  declare excelTemplates: Table<ExcelTemplateRecord, number>;
 
   /** Tests pass another name and an in-memory IndexedDB through `options`. */
   constructor(name: string = SARNOVA_DB_NAME, options?: DexieOptions) {
