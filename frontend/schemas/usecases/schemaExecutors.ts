@@ -1,3 +1,4 @@
+import { TemplateFileSystem } from "../../core/host";
 import type { SharedCollaborators } from "../../core/registry";
 import { DataLoaderApi } from "../api/DataLoaderApi";
 import { SchemaValidator } from "../domain/SchemaValidator";
@@ -14,11 +15,12 @@ import { RefreshCloudSchemasExecutor } from "./RefreshCloudSchemasExecutor";
 import { SaveCurrentSchemaExecutor } from "./SaveCurrentSchemaExecutor";
 import { schemaProposalOutcome, type SchemaProposalOutcome } from "./schemaProposalOutcome";
 import { SyncSchemaExecutor } from "./SyncSchemaExecutor";
+import { createTemplateExecutors, type TemplateExecutors } from "./templates/templateExecutors";
 import { ValidateSchemaFormulasExecutor } from "./ValidateSchemaFormulasExecutor";
 import { ValidateSchemaProposalExecutor } from "./ValidateSchemaProposalExecutor";
 
 /** The schema design use cases, under the keys the executor registry holds them by. */
-export interface SchemaExecutors extends SchemaProposalOutcome {
+export interface SchemaExecutors extends SchemaProposalOutcome, TemplateExecutors {
   loadSchemasExecutor: LoadSchemasExecutor;
   createSchemaExecutor: CreateSchemaExecutor;
   openSchemaExecutor: OpenSchemaExecutor;
@@ -43,6 +45,8 @@ export type SchemaCollaborators = Pick<
   "client" | "store" | "notices" | "database"
 > & {
   dataLoaderApi?: DataLoaderApi;
+  /** The host's folder dialog and downloads, for the templates; tests pass a fake. */
+  templateFiles?: TemplateFileSystem;
 };
 
 /**
@@ -67,6 +71,7 @@ export function createSchemaExecutors(collaborators: SchemaCollaborators): Schem
     dataLoaderApi,
     refreshCloudSchemasExecutor,
   );
+  const saveCurrentSchemaExecutor = new SaveCurrentSchemaExecutor(nodesBucket, store);
   const validateSchemaFormulasExecutor = new ValidateSchemaFormulasExecutor(store);
   const validateSchemaProposalExecutor = new ValidateSchemaProposalExecutor(
     new SchemaValidator(),
@@ -76,7 +81,7 @@ export function createSchemaExecutors(collaborators: SchemaCollaborators): Schem
     loadSchemasExecutor,
     createSchemaExecutor: new CreateSchemaExecutor(nodesBucket, store, loadSchemasExecutor),
     openSchemaExecutor: new OpenSchemaExecutor(nodesBucket, store),
-    saveCurrentSchemaExecutor: new SaveCurrentSchemaExecutor(nodesBucket, store),
+    saveCurrentSchemaExecutor,
     deleteSchemaExecutor: new DeleteSchemaExecutor(nodesBucket, store, loadSchemasExecutor),
     syncSchemaExecutor,
     refreshCloudSchemasExecutor,
@@ -98,5 +103,16 @@ export function createSchemaExecutors(collaborators: SchemaCollaborators): Schem
     nodesBucket,
     templatesBucket,
     dataLoaderApi,
+    // The template flow saves and syncs through the same instances the screens use.
+    ...createTemplateExecutors({
+      api: dataLoaderApi,
+      schemas: nodesBucket,
+      templates: templatesBucket,
+      files: collaborators.templateFiles ?? new TemplateFileSystem(),
+      store,
+      notices,
+      saveCurrentSchemaExecutor,
+      syncSchemaExecutor,
+    }),
   };
 }
