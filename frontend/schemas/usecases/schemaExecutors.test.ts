@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { schemaRecord, templateRecord } from "../testing/records";
 import { schemaHarness } from "../testing/schemaHarness";
 
 describe("createSchemaExecutors", () => {
@@ -45,25 +46,8 @@ describe("createSchemaExecutors", () => {
 
   it("keeps both repositories on the one database", async () => {
     const { executors, database } = schemaHarness();
-    const id = await executors.nodesBucket.saveSchema({
-      name: "Ventas",
-      nodes: [],
-      edges: [],
-      aiReplies: [],
-    });
-    await executors.templatesBucket.save({
-      templateId: "t-1",
-      schemaId: id,
-      cloudSchemaId: "c-1",
-      schemaName: "Ventas",
-      fileName: "ventas.xlsx",
-      directory: "/tmp",
-      definition: "{}",
-      definitionHash: "h",
-      status: "processing",
-      createdAt: 1,
-      updatedAt: 1,
-    });
+    const id = await executors.nodesBucket.saveSchema(schemaRecord("Ventas"));
+    await executors.templatesBucket.save(templateRecord("t-1", { schemaId: id }));
     await expect(database.table("nodeSchemas").count()).resolves.toBe(1);
     await expect(database.table("excelTemplates").count()).resolves.toBe(1);
   });
