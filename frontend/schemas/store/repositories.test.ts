@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LocalPersistenceError } from "../../core/errors";
-import type { ExcelTemplateRecord, NodeSchema } from "../domain/schemaModel";
+import type { ExcelTemplateRecord } from "../domain/schemaModel";
 import { memorySarnovaDb } from "../testing/memoryDb";
+import { schemaRecord, templateRecord } from "../testing/records";
 import { ExcelTemplateRepository } from "./ExcelTemplateRepository";
 import { NodeSchemaRepository } from "./NodeSchemaRepository";
 import type { SarnovaDb } from "./sarnovaDb";
@@ -20,25 +21,9 @@ afterEach(() => {
   }
 });
 
-function schema(name: string, extra: Partial<NodeSchema> = {}): NodeSchema {
-  return { name, nodes: [], edges: [], aiReplies: [], ...extra };
-}
-
-function template(templateId: string, status: ExcelTemplateRecord["status"]): ExcelTemplateRecord {
-  return {
-    templateId,
-    schemaId: 1,
-    cloudSchemaId: "c-1",
-    schemaName: "Ventas",
-    fileName: "ventas.xlsx",
-    directory: "/tmp",
-    definition: "{}",
-    definitionHash: "h",
-    status,
-    createdAt: 1,
-    updatedAt: 1,
-  };
-}
+const schema = schemaRecord;
+const template = (templateId: string, status: ExcelTemplateRecord["status"]) =>
+  templateRecord(templateId, { status });
 
 describe("NodeSchemaRepository", () => {
   it("gives new records a key, replaces by key and lists in key order", async () => {

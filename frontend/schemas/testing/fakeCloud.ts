@@ -37,7 +37,9 @@ export function fakeCloud() {
       return { status: 202, body: {} };
     }
     const [, id = "", action] =
-      /^\/dataloader\/schemas\/([^/]+)(?:\/(\w+))?$/.exec(path)?.map(decodeURIComponent) ?? [];
+      /^\/dataloader\/schemas\/([^/]+)(?:\/(\w+))?$/
+        .exec(path)
+        ?.map((part) => (part === undefined ? undefined : decodeURIComponent(part))) ?? [];
     const schema = find(id);
     if (schema === undefined) {
       return { status: 404, body: { title: "No encontrado", message: "No existe", status: 404 } };

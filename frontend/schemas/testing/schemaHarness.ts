@@ -5,6 +5,7 @@ import type { NodeSchema } from "../domain/schemaModel";
 import { createSchemaExecutors } from "../usecases/schemaExecutors";
 import { fakeCloud } from "./fakeCloud";
 import { memorySarnovaDb } from "./memoryDb";
+import { schemaRecord } from "./records";
 
 /**
  * The schema use cases as the registry builds them, over the real database code on a fresh
@@ -19,7 +20,7 @@ export function schemaHarness() {
   const executors = createSchemaExecutors({ client: cloud.client, store, notices, database });
   /** Stores a record as it would have been left by earlier use, answering its id. */
   const seed = (record: Partial<NodeSchema> & { name: string }) =>
-    executors.nodesBucket.saveSchema({ nodes: [], edges: [], aiReplies: [], ...record });
+    executors.nodesBucket.saveSchema(schemaRecord(record.name, record));
   const stored = (id: number) => executors.nodesBucket.getSchema(id);
   return { cloud, database, store, shown, executors, seed, stored };
 }
