@@ -15,7 +15,11 @@ import { RefreshCloudSchemasExecutor } from "./RefreshCloudSchemasExecutor";
 import { SaveCurrentSchemaExecutor } from "./SaveCurrentSchemaExecutor";
 import { schemaProposalOutcome, type SchemaProposalOutcome } from "./schemaProposalOutcome";
 import { SyncSchemaExecutor } from "./SyncSchemaExecutor";
-import { createTemplateExecutors, type TemplateExecutors } from "./templates/templateExecutors";
+import {
+  createTemplateExecutors,
+  type TemplateDeps,
+  type TemplateExecutors,
+} from "./templates/templateExecutors";
 import { ValidateSchemaFormulasExecutor } from "./ValidateSchemaFormulasExecutor";
 import { ValidateSchemaProposalExecutor } from "./ValidateSchemaProposalExecutor";
 
@@ -46,7 +50,7 @@ export type SchemaCollaborators = Pick<
 > & {
   dataLoaderApi?: DataLoaderApi;
   /** The host's folder dialog and downloads, for the templates; tests pass a fake. */
-  templateFiles?: TemplateFileSystem;
+  templateFiles?: TemplateDeps["files"];
 };
 
 /**
