@@ -2,9 +2,9 @@ import { HAND_DRAWN_STROKE } from "../domain/canvasStyle";
 import type { ColumnRow, RelationEdge, TableNode } from "../domain/schemaModel";
 
 /** Rows from "name:type" or "name:type=formula" shorthands; the type defaults to string. */
-export function rows(...specs: string[]): ColumnRow[] {
-  return specs.map((spec) => {
-    const [head = "", formula] = spec.split("=", 2);
+export function rows(...shorthands: string[]): ColumnRow[] {
+  return shorthands.map((shorthand) => {
+    const [head = "", formula] = shorthand.split("=", 2);
     const [fieldName = "", type = "string"] = head.split(":");
     const row: ColumnRow = { fieldName, type };
     if (formula !== undefined) {

@@ -8,15 +8,17 @@ import type { NodeSchemaRepository } from "../store/NodeSchemaRepository";
 // Ids are compared as text: a backend may send numbers where the records hold text.
 const idKey = (id: unknown) => String(id);
 
-/** The record linked to `match`: only the four cloud fields change, and only if missing. */
+/** The record linked to `match`: only the four cloud fields change; fingerprints kept if set. */
 function linked(record: NodeSchema, match: CloudSchema): NodeSchema {
   const updated: NodeSchema = { ...record, cloudId: match.id, cloudStatus: match.status };
-  updated.syncedDefinition = record.syncedDefinition ?? JSON.stringify(match.definition);
+  // The definition as the backend sent it; undefined when it sent none.
+  const definition: string | undefined =
+    record.syncedDefinition ?? JSON.stringify(match.definition);
+  if (definition !== undefined) {
+    updated.syncedDefinition = definition;
+  }
   if (record.syncedLayout === undefined && isUsableLayout(match.layout)) {
     updated.syncedLayout = layoutFingerprint(match.layout);
-  }
-  if (updated.syncedDefinition === undefined) {
-    delete updated.syncedDefinition;
   }
   return updated;
 }
