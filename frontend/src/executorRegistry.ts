@@ -13,6 +13,7 @@ import {
   createNotificationsExecutors,
   type NotificationsExecutors,
 } from "../notifications/usecases/notificationsExecutors";
+import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../schemas";
 
 /**
  * Every use case of the interface, built once over the same collaborators. The features'
@@ -20,11 +21,14 @@ import {
  * it. A feature reads its part through `useExecutors`, so this type is where a part that
  * is not built fails to compile.
  */
-export interface ExecutorRegistry extends LoaderExecutors, AccountExecutors {
+export interface ExecutorRegistry extends LoaderExecutors, AccountExecutors, SchemaExecutors {
   notifications: NotificationsExecutors;
 }
 
-/** The page's collaborators: the shared API client, store, notices and host bridges. */
+/**
+ * The page's collaborators: the shared API client, store, notices, host bridges and the
+ * local database (not opened until a schema use case reads it).
+ */
 export function pageCollaborators(): SharedCollaborators {
   return {
     client: apiClient,
@@ -36,7 +40,7 @@ export function pageCollaborators(): SharedCollaborators {
       window: new HostWindowBridge(),
     },
     validatorService: new ValidatorService(),
-    database: null,
+    database: new SarnovaDb(),
   };
 }
 
@@ -44,6 +48,7 @@ export function createExecutorRegistry(shared: SharedCollaborators): ExecutorReg
   return {
     ...createLoaderExecutors(shared),
     ...createAccountExecutors(shared),
+    ...createSchemaExecutors(shared),
     notifications: createNotificationsExecutors(shared),
   };
 }

@@ -1,5 +1,6 @@
 import { composeLiveEffects, type LiveEffectsTable } from "../core/live";
 import { loaderLiveEffects } from "../loader";
+import { schemaLiveEffects } from "../schemas/usecases/schemaLiveEffects";
 import { shellLiveEffects } from "../shell/usecases/shellLiveEffects";
 import type { ExecutorRegistry } from "./executorRegistry";
 
@@ -9,5 +10,9 @@ import type { ExecutorRegistry } from "./executorRegistry";
  * registry the screens use, so an event reaches the tracker they fill.
  */
 export function createLiveEffects(registry: ExecutorRegistry): LiveEffectsTable {
-  return composeLiveEffects(shellLiveEffects, loaderLiveEffects(registry));
+  return composeLiveEffects(
+    shellLiveEffects,
+    loaderLiveEffects(registry),
+    schemaLiveEffects(registry),
+  );
 }

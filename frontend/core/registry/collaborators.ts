@@ -1,3 +1,4 @@
+import type { Dexie } from "dexie";
 import type { ApiClient } from "../api";
 import type { HostEventStreamBridge, HostFileBridge, HostWindowBridge } from "../host";
 import type { Notices } from "../notices";
@@ -23,8 +24,10 @@ export interface SharedCollaborators {
   /** The checks run before anything leaves the machine (uploads, schema names). */
   validatorService: ValidatorService;
   /**
-   * The local database of schema drafts. Nothing uses it yet: the schema feature brings
-   * the connection, and its repositories are built over this one.
+   * The one connection to the local database ("SarnovaDb": schema drafts and template
+   * requests). The app wiring makes it from the schema feature's declaration; Dexie opens
+   * it on the first query and keeps it open. Typed as plain Dexie so the core stays
+   * ignorant of the features' tables.
    */
-  database: null;
+  database: Dexie;
 }

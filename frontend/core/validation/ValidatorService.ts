@@ -1,3 +1,4 @@
+import { validateRowType, validateUniqueRowFieldName } from "./columnChecks";
 import { ALLOWED_EXTENSIONS, validateFile, type CheckedFile } from "./fileCheck";
 
 /** A table of the designer's canvas, as far as the name check reads it. */
@@ -8,7 +9,7 @@ export interface NamedTable {
 
 /**
  * The checks run before anything leaves the machine: the upload's file check, and the
- * designer's table-name check. Stateless.
+ * designer's table-name and column checks. Stateless.
  */
 export class ValidatorService {
   /** A copy, so a caller cannot change what the check accepts. */
@@ -31,5 +32,15 @@ export class ValidatorService {
       (table) => table.id !== currentId && table.data.headerTable.toLowerCase() === wanted,
     );
     return taken ? "Ya existe una tabla con ese nombre" : null;
+  }
+
+  /** A row of the table already has this (trimmed) name, ignoring case. */
+  validateUniqueRowFieldName(name: string, rows: readonly { fieldName: string }[]): string | null {
+    return validateUniqueRowFieldName(name, rows);
+  }
+
+  /** The type is not one the designer offers. */
+  validateRowType(type: string): string | null {
+    return validateRowType(type);
   }
 }

@@ -1,10 +1,10 @@
 // The column type vocabulary. The designer offers three types; definitions from the backend
 // may carry other words, read through these sets after trimming and lower-casing.
 
-/** The types offered by the designer, in display order; the first is a new column's default. */
-export const DESIGNER_TYPES = ["string", "integer", "decimal"] as const;
+import type { DesignerType } from "../../core/validation/columnChecks";
 
-export type DesignerType = (typeof DESIGNER_TYPES)[number];
+// The designer's own type list belongs to the shared column checks of the core.
+export { DESIGNER_TYPES, type DesignerType } from "../../core/validation/columnChecks";
 
 const NUMERIC_TYPES: ReadonlySet<string> = new Set([
   "integer",

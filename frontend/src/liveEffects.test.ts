@@ -1,0 +1,65 @@
+import { describe, expect, it, vi } from "vitest";
+import { composeLiveEffects } from "../core/live";
+import { recordingNotices } from "../core/notices/recordingNotices";
+import { schemaLiveEffects } from "../schemas/usecases/schemaLiveEffects";
+import { TemplateCompletionRegistry } from "../schemas/usecases/templates/TemplateCompletionRegistry";
+import { shellLiveEffects } from "../shell/usecases/shellLiveEffects";
+
+const record = {
+  id: "n1",
+  type: "loader_template",
+  status: "COMPLETED",
+  title: "Plantilla lista",
+  message: "Ventas.xlsx",
+  scope: "user",
+  readState: "unread",
+  resourceId: "tpl-1",
+  actorUserId: "7",
+  payload: {},
+  updatedAt: "2030-01-01T00:00:00Z",
+};
+
+describe("the schema part of the live-effects table", () => {
+  it("runs after the shell's bookkeeping and takes over the shell's template notices", async () => {
+    const { notices, shown } = recordingNotices();
+    const downloaded = {
+      templateId: "tpl-1",
+      schemaId: 1,
+      cloudSchemaId: "c",
+      schemaName: "Ventas",
+      fileName: "Ventas.xlsx",
+      directory: "/d",
+      definition: "{}",
+      definitionHash: "h",
+      status: "downloaded" as const,
+      filePath: "/d/Ventas.xlsx",
+      createdAt: 1,
+      updatedAt: 1,
+    };
+    const executors = {
+      acceptSchemaProposal: vi.fn(),
+      failSchemaProposal: vi.fn(),
+      completeExcelTemplateExecutor: { execute: vi.fn(async () => null) },
+      templateCompletionRegistry: new TemplateCompletionRegistry(),
+      resumePendingTemplatesExecutor: { execute: vi.fn(async () => [downloaded]) },
+    };
+    const context = {
+      markSeen: vi.fn(),
+      refreshFeedSoon: vi.fn(),
+      notices,
+      currentUserId: () => 7,
+    };
+    const table = composeLiveEffects(shellLiveEffects, schemaLiveEffects(executors));
+
+    for (const handle of table.events["loader-template"]!) {
+      await handle({ Status: "COMPLETED", Data: { id: "tpl-1", status: "COMPLETED" } }, context);
+    }
+    expect(context.markSeen).toHaveBeenCalledWith("loader_template", "tpl-1", "COMPLETED");
+    expect(executors.completeExcelTemplateExecutor.execute).toHaveBeenCalledTimes(1);
+
+    await table.records.loader_template!(record, context);
+    // The shell's handler alone would have given the record's generic notice.
+    expect(shown).toEqual([["success", "Plantilla descargada", "/d/Ventas.xlsx"]]);
+    expect(table.onSignedIn).toHaveLength(1);
+  });
+});
