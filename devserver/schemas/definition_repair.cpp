@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "devserver/datasets/entity_names.h"
@@ -189,6 +191,74 @@ std::string formula_problem(const TableDef& table, const ColumnDef& column, bool
         }
     }
     return {};
+}
+
+// The first circle among the table's formulas, searched from each formula column in
+// name order and following references in order of use: the lower-case names from the
+// column that closes it back to itself ("a", "b", "a"); empty when there is none.
+std::vector<std::string> formula_cycle(const TableDef& table) {
+    std::map<std::string, std::vector<std::string>> uses;
+    for (const auto& column : table.columns) {
+        if (!column.formula.empty()) {
+            auto& refs = uses[lower_trimmed(column.name)];
+            for (const auto& reference : formula_parts(column.formula).references) {
+                refs.push_back(lower_trimmed(reference));
+            }
+        }
+    }
+    enum class Mark { InProgress, Done };
+    std::map<std::string, Mark> marks;
+    std::vector<std::string> path;
+    std::vector<std::string> cycle;
+    std::function<bool(const std::string&)> visit = [&](const std::string& name) {
+        if (const auto mark = marks.find(name); mark != marks.end()) {
+            if (mark->second == Mark::InProgress) {
+                cycle.assign(std::find(path.begin(), path.end(), name), path.end());
+                cycle.push_back(name);
+                return true;
+            }
+            return false;
+        }
+        const auto found = uses.find(name);
+        if (found == uses.end()) {
+            return false;
+        }
+        marks[name] = Mark::InProgress;
+        path.push_back(name);
+        for (const auto& next : found->second) {
+            if (visit(next)) {
+                return true;
+            }
+        }
+        path.pop_back();
+        marks[name] = Mark::Done;
+        return false;
+    };
+    for (const auto& [name, refs] : uses) {
+        if (visit(name)) {
+            return cycle;
+        }
+    }
+    return {};
+}
+
+void repair_cycles(Definition& definition, std::vector<std::string>& fixes) {
+    for (auto& table : definition.tables) {
+        // Each pass breaks one circle; a table has fewer circles than formulas.
+        for (auto cycle = formula_cycle(table); !cycle.empty(); cycle = formula_cycle(table)) {
+            std::string path;
+            for (const auto& name : cycle) {
+                path += (path.empty() ? "" : " -> ") + name;
+            }
+            for (auto& column : table.columns) {
+                if (lower_trimmed(column.name) == cycle.front()) {
+                    fixes.push_back("Las fórmulas de " + in_quotes(table.name) + " formaban un ciclo (" +
+                                    path + "): se quitó la de " + in_quotes(column.name) + ".");
+                    column.formula.clear();
+                }
+            }
+        }
+    }
 }
 
 void repair_formulas(Definition& definition, std::vector<std::string>& fixes) {
@@ -407,6 +477,7 @@ void repair_definition(Definition& definition, std::vector<std::string>& fixes) 
     repair_keys(definition, fixes);
     repair_relations(definition, fixes);
     repair_formulas(definition, fixes);
+    repair_cycles(definition, fixes);
 }
 
 }  // namespace devserver

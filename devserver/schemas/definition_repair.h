@@ -72,7 +72,8 @@ void add_foreign_key_relations(Definition& definition, std::vector<std::string>&
 // renamed, unknown types read as the designer's three, a missing integer key added,
 // relations to nowhere dropped and missing ones of foreign-key columns added, and
 // formulas dropped where the designer refuses one (the key, relation columns,
-// references to missing columns or to the column itself, unknown functions).
+// references to missing columns or to the column itself, unknown functions, and the
+// first formula of each circle of formulas that use each other).
 void repair_definition(Definition& definition, std::vector<std::string>& fixes);
 
 }  // namespace devserver

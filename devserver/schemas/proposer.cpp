@@ -83,6 +83,13 @@ public:
         const auto column_word =
             std::find_if(clause.begin(), clause.end(), [](const auto& w) { return is_column_word(w); });
         if (column_word != clause.end()) {
+            // "agrega una tabla de facturas y la columna email a clientes": the tables
+            // named before the columns are added first.
+            const Words before(clause.begin(), column_word);
+            if (!removing && std::any_of(before.begin(), before.end(),
+                                         [](const auto& w) { return w == "tabla" || w == "tablas"; })) {
+                add_tables(before);
+            }
             column_edit(Words(column_word + 1, clause.end()), removing);
         } else if (removing) {
             remove_tables(clause);
