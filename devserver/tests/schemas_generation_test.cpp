@@ -2,6 +2,7 @@
 // links, turns read-only, and the workbooks uploaded afterwards land in its entities.
 #include <gtest/gtest.h>
 
+#include "devserver/datasets/entity_names.h"
 #include "ingestion_client.h"
 #include "test_server.h"
 #include "workbook_fixture.h"
@@ -176,6 +177,48 @@ TEST_F(SchemaGeneration, WorkbooksUploadedLaterLandInTheGeneratedEntities) {
     EXPECT_EQ(model["entities"][1]["name"], "productos");
     EXPECT_EQ(model["entities"][1]["rowCount"], 1);
     EXPECT_EQ(model["entities"][1]["rows"][0]["margen"], 1);
+}
+
+TEST_F(SchemaGeneration, AnEntityLoadedBeforeKeepsItsDataAndGainsTheMissingFields) {
+    const auto bytes = make_xlsx({{"categorias", {{"id", "nombre", "notas"}, {1, "Bebidas", "frías"}}}});
+    ASSERT_EQ(client.upload(luis, "antes.xlsx", bytes)["status"], "COMPLETED");
+    auto schema = catalogue_schema();
+    schema["definition"]["tables"][0]["columns"].push_back({{"name", "Descripción"}, {"type", "string"}});
+    ASSERT_EQ(generate(luis, create(luis, schema))["httpStatus"], 200);
+
+    const auto model = datasets();
+    ASSERT_EQ(model["entities"].size(), 2u) << model.dump();
+    const auto& categories = model["entities"][0];
+    EXPECT_EQ(categories["name"], "categorias");
+    EXPECT_EQ(categories["rowCount"], 1);
+    EXPECT_EQ(categories["fields"], json::array({{{"name", "id"}, {"kind", "number"}},
+                                                 {{"name", "nombre"}, {"kind", "text"}},
+                                                 {{"name", "notas"}, {"kind", "text"}},
+                                                 {{"name", "Descripción"}, {"kind", "text"}}}));
+    // The link to the entity named without the accent is still made.
+    EXPECT_EQ(model["links"].size(), 1u);
+}
+
+TEST(SchemaGenerationNames, EntitiesAreFoundIgnoringCaseSpacingAndAccentsButNotTheEnye) {
+    struct Case {
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const std::vector<Case> cases{
+        {"Categorías", "CATEGORIAS", true},
+        {"  Categorías ", "categorÍas", true},
+        {"Facturación", "FACTURACIÓN", true},
+        {"Pingüino", "PINGUINO", true},
+        {"Año", "AÑO", true},
+        {"Año", "ano", false},
+        {"ventas 2025", "Ventas  2025", true},
+        {"ventas", "venta", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a + " / " + c.b);
+        EXPECT_EQ(entity_key(c.a) == entity_key(c.b), c.same) << entity_key(c.a) << " / " << entity_key(c.b);
+    }
 }
 
 }  // namespace
