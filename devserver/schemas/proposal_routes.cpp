@@ -1,6 +1,8 @@
 // The schema assistant's endpoint: a request in Spanish, optionally with the schema to
 // rework, answered at once with the proposal's id; the proposal itself arrives on the
 // event stream and in the notifications feed.
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "devserver/app/services.h"
