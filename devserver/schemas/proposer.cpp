@@ -101,6 +101,9 @@ public:
     Definition& definition() { return definition_; }
     const std::vector<std::string>& changes() const { return changes_; }
     const std::vector<std::string>& added_tables() const { return added_tables_; }
+    // "table.column", lower case, of the columns the request added.
+    const std::set<std::string>& added_columns() const { return added_columns_; }
+    void note(std::string change) { changes_.push_back(std::move(change)); }
     const std::vector<std::string>& topics() const { return topics_; }
     const std::vector<std::string>& purposes() const { return purposes_; }
 
@@ -259,6 +262,7 @@ private:
         }
         const auto type = column_type_for(name);
         table.columns.push_back({name, type, ""});
+        added_columns_.insert(lower_trimmed(table.name) + "." + lower_trimmed(name));
         changes_.push_back("Agregué la columna " + name + " (" + type + ") a " + table.name + ".");
     }
 
@@ -282,6 +286,7 @@ private:
     Definition definition_;
     std::vector<std::string> changes_;
     std::vector<std::string> added_tables_;
+    std::set<std::string> added_columns_;
     std::vector<std::string> purposes_;
     std::vector<std::string> topics_;
 };
@@ -376,15 +381,21 @@ ProposalOutcome propose_schema(std::string_view request, const nlohmann::json& c
     if (!reworking && definition.tables.empty()) {
         return ProposalFailure{kNotUnderstood};
     }
-    // Relations of the tables built here are part of the plan; those of the sent
-    // tables' foreign keys are adjustments.
+    // Relations of the tables and columns the request added are part of the plan; those
+    // of the sent tables' own foreign keys are adjustments.
     std::vector<std::string> linked;
     std::vector<std::string> fixes;
     add_foreign_key_relations(definition, linked);
     const auto& added = builder.added_tables();
     for (const auto& text : linked) {
-        const auto from_table = text.substr(0, text.find('.'));
-        if (reworking && std::find(added.begin(), added.end(), from_table) == added.end()) {
+        const auto from = text.substr(0, text.find(" → "));
+        const auto from_table = from.substr(0, from.find('.'));
+        if (!reworking || std::find(added.begin(), added.end(), from_table) != added.end()) {
+            continue;
+        }
+        if (builder.added_columns().count(lower_trimmed(from)) > 0) {
+            builder.note("Relacioné " + text + ".");
+        } else {
             fixes.push_back("Se agregó la relación " + text + ".");
         }
     }

@@ -296,6 +296,24 @@ TEST(SchemaProposer, DropsWhatARemovedPartLeavesBehind) {
     EXPECT_NE(without_price.fixes[0].find("{precio}"), std::string::npos) << without_price.fixes[0];
 }
 
+TEST(SchemaProposer, LinksAnAddedForeignKeyAsPartOfTheChange) {
+    auto current = shop();
+    current["tables"][1]["columns"].erase(1);
+    current["relations"] = json::array();
+    const auto proposal = proposed("agrega la columna cliente_id a ventas", current);
+    EXPECT_EQ(proposal.definition["relations"], json::array({{{"from_table", "ventas"},
+                                                              {"from_column", "cliente_id"},
+                                                              {"to_table", "Clientes"},
+                                                              {"to_column", "id"}}}));
+    EXPECT_TRUE(proposal.fixes.empty()) << json(proposal.fixes).dump();
+    std::string explanation;
+    for (const auto& piece : proposal.explanation) {
+        explanation += piece;
+    }
+    EXPECT_NE(explanation.find("Relacioné ventas.cliente_id → Clientes.id"), std::string::npos)
+        << explanation;
+}
+
 TEST(SchemaProposer, AdjustsASentSchemaTheDesignerWouldRefuse) {
     struct Case {
         std::string name;
