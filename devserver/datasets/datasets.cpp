@@ -4,6 +4,7 @@
 
 #include "devserver/common/crypto.h"
 #include "devserver/common/time_text.h"
+#include "devserver/datasets/entity_names.h"
 
 namespace devserver {
 
@@ -116,7 +117,7 @@ std::vector<DatasetEntity> Datasets::entities(const std::string& tenant_id) {
 
 std::optional<DatasetEntity> Datasets::find(const std::string& tenant_id, std::string_view name) {
     auto lock = store_.lock();
-    return find_where_locked(tenant_id, "name_key", field_key(name));
+    return find_where_locked(tenant_id, "name_key", entity_key(name));
 }
 
 std::optional<DatasetEntity> Datasets::find_by_id(const std::string& tenant_id,
@@ -188,7 +189,7 @@ std::optional<EarlierLoad> Datasets::earlier_load_locked(const std::string& tena
         "SELECT e.name, l.row_count, l.created_ms FROM dataset_fingerprints f "
         "JOIN dataset_loads l ON l.id = f.load_id JOIN dataset_entities e ON e.id = f.entity_id "
         "WHERE e.tenant_id = ? AND e.name_key = ? AND f.fingerprint = ? ORDER BY l.created_ms LIMIT 1");
-    stmt.bind(1, tenant_id).bind(2, field_key(table_name)).bind(3, fingerprint);
+    stmt.bind(1, tenant_id).bind(2, entity_key(table_name)).bind(3, fingerprint);
     return stmt.first([](const Statement& row) {
         return EarlierLoad{row.text(0), row.integer(1), row.integer(2)};
     });
@@ -210,7 +211,7 @@ Status Datasets::load_table_locked(const std::string& tenant_id, const std::stri
             return success();
         }
     }
-    auto entity = find_where_locked(tenant_id, "name_key", field_key(table.name));
+    auto entity = find_where_locked(tenant_id, "name_key", entity_key(table.name));
     if (!entity) {
         DatasetEntity created;
         created.id = crypto::uuid4();
@@ -219,7 +220,7 @@ Status Datasets::load_table_locked(const std::string& tenant_id, const std::stri
         auto insert = store_.prepare(
             "INSERT INTO dataset_entities (id, tenant_id, name, name_key, created_ms, updated_ms) "
             "VALUES (?, ?, ?, ?, ?, ?)");
-        insert.bind(1, created.id).bind(2, tenant_id).bind(3, table.name).bind(4, field_key(table.name));
+        insert.bind(1, created.id).bind(2, tenant_id).bind(3, table.name).bind(4, entity_key(table.name));
         insert.bind(5, now).bind(6, now);
         if (!insert.run()) {
             return Failure{"datasets: cannot create entity: " + store_.last_error()};
@@ -337,21 +338,107 @@ Result<std::vector<LoadedTable>> Datasets::load(const std::string& tenant_id, co
     return loaded;
 }
 
+Result<DatasetEntity> Datasets::define_entity_locked(const std::string& tenant_id,
+                                                     const EntityDefinition& wanted, std::int64_t now) {
+    auto entity = find_where_locked(tenant_id, "name_key", entity_key(wanted.name));
+    if (!entity) {
+        DatasetEntity created;
+        created.id = crypto::uuid4();
+        created.tenant_id = tenant_id;
+        created.name = wanted.name;
+        created.created_ms = now;
+        created.updated_ms = now;
+        auto insert = store_.prepare(
+            "INSERT INTO dataset_entities (id, tenant_id, name, name_key, created_ms, updated_ms) "
+            "VALUES (?, ?, ?, ?, ?, ?)");
+        insert.bind(1, created.id).bind(2, tenant_id).bind(3, wanted.name).bind(4, entity_key(wanted.name));
+        insert.bind(5, now).bind(6, now);
+        if (!insert.run()) {
+            return Failure{"datasets: cannot create entity: " + store_.last_error()};
+        }
+        entity = std::move(created);
+    }
+    for (const auto& field : wanted.fields) {
+        if (entity->field_named(field.name)) {
+            continue;
+        }
+        auto insert = store_.prepare(
+            "INSERT INTO dataset_fields (entity_id, position, name, kind) VALUES (?, ?, ?, ?)");
+        insert.bind(1, entity->id).bind(2, static_cast<std::int64_t>(entity->fields.size()));
+        insert.bind(3, field.name).bind(4, field.kind);
+        if (!insert.run()) {
+            return Failure{"datasets: cannot add a field: " + store_.last_error()};
+        }
+        entity->fields.push_back(field);
+    }
+    return *entity;
+}
+
+Result<std::vector<DatasetEntity>> Datasets::define(const std::string& tenant_id,
+                                                    const std::vector<EntityDefinition>& entities,
+                                                    const std::vector<LinkDefinition>& links) {
+    auto lock = store_.lock();
+    Transaction transaction(store_);
+    if (!transaction.began()) {
+        return Failure{"datasets: cannot begin: " + store_.last_error()};
+    }
+    const auto now = now_ms();
+    std::vector<DatasetEntity> defined;
+    for (const auto& wanted : entities) {
+        auto entity = define_entity_locked(tenant_id, wanted, now);
+        if (!entity) {
+            return Failure{entity.error()};
+        }
+        defined.push_back(std::move(*entity));
+    }
+    auto existing = store_.prepare(
+        "SELECT count(*) FROM dataset_links WHERE tenant_id = ? AND source_entity_id = ? AND source_field = "
+        "? "
+        "AND target_entity_id = ? AND target_field = ?");
+    for (const auto& wanted : links) {
+        const auto source = find_where_locked(tenant_id, "name_key", entity_key(wanted.source_entity));
+        const auto target = find_where_locked(tenant_id, "name_key", entity_key(wanted.target_entity));
+        const auto source_field = source ? source->field_named(wanted.source_field) : std::nullopt;
+        const auto target_field = target ? target->field_named(wanted.target_field) : std::nullopt;
+        if (!source_field || !target_field) {
+            continue;
+        }
+        existing.reset();
+        existing.bind(1, tenant_id).bind(2, source->id).bind(3, *source_field).bind(4, target->id);
+        existing.bind(5, *target_field);
+        if (existing.step() && existing.integer(0) > 0) {
+            continue;
+        }
+        DatasetLink link{crypto::uuid4(), source->id, *source_field, target->id, *target_field, now};
+        if (auto added = insert_link_locked(tenant_id, link); !added) {
+            return Failure{added.error()};
+        }
+    }
+    if (!transaction.commit()) {
+        return Failure{"datasets: cannot commit: " + store_.last_error()};
+    }
+    return defined;
+}
+
+Status Datasets::insert_link_locked(const std::string& tenant_id, const DatasetLink& link) {
+    auto insert = store_.prepare(
+        "INSERT INTO dataset_links (id, tenant_id, source_entity_id, source_field, target_entity_id, "
+        "target_field, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, link.id).bind(2, tenant_id).bind(3, link.source_entity_id).bind(4, link.source_field);
+    insert.bind(5, link.target_entity_id).bind(6, link.target_field).bind(7, link.created_ms);
+    if (!insert.run()) {
+        return Failure{"datasets: cannot store the link: " + store_.last_error()};
+    }
+    return success();
+}
+
 Result<DatasetLink> Datasets::add_link(const std::string& tenant_id, const DatasetLink& link) {
     DatasetLink stored = link;
     stored.id = crypto::uuid4();
     stored.created_ms = now_ms();
     auto lock = store_.lock();
-    auto insert = store_.prepare(
-        "INSERT INTO dataset_links (id, tenant_id, source_entity_id, source_field, target_entity_id, "
-        "target_field, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, stored.id)
-        .bind(2, tenant_id)
-        .bind(3, stored.source_entity_id)
-        .bind(4, stored.source_field);
-    insert.bind(5, stored.target_entity_id).bind(6, stored.target_field).bind(7, stored.created_ms);
-    if (!insert.run()) {
-        return Failure{"datasets: cannot store the link: " + store_.last_error()};
+    if (auto added = insert_link_locked(tenant_id, stored); !added) {
+        return Failure{added.error()};
     }
     return stored;
 }

@@ -62,12 +62,26 @@ struct DatasetLink {
     std::int64_t created_ms = 0;
 };
 
+// An entity a data model declares before any data arrives: its fields and their kinds.
+struct EntityDefinition {
+    std::string name;
+    std::vector<DatasetField> fields;
+};
+
+// A link declared by entity and field names.
+struct LinkDefinition {
+    std::string source_entity;
+    std::string source_field;
+    std::string target_entity;
+    std::string target_field;
+};
+
 class Datasets {
 public:
     explicit Datasets(Store& store) : store_(store) {}
 
     std::vector<DatasetEntity> entities(const std::string& tenant_id);
-    // Names compare like field names (case and spacing aside).
+    // Names compare by entity_key(): case, spacing and accents aside.
     std::optional<DatasetEntity> find(const std::string& tenant_id, std::string_view name);
     std::optional<DatasetEntity> find_by_id(const std::string& tenant_id, const std::string& entity_id);
 
@@ -96,6 +110,15 @@ public:
                                           const std::vector<Table>& tables,
                                           const std::vector<std::string>& fingerprints = {});
 
+    // Makes a declared data model real, all in one transaction: each entity is created
+    // when the tenant has none of that name (entity_key()) and gets the fields it lacks,
+    // with their kinds; fields it already has keep theirs. Each link whose entities and
+    // fields exist is added unless the same link is already there. Declaring records no
+    // load, so no field becomes required of the first workbook. Answers the entities.
+    Result<std::vector<DatasetEntity>> define(const std::string& tenant_id,
+                                              const std::vector<EntityDefinition>& entities,
+                                              const std::vector<LinkDefinition>& links);
+
     Result<DatasetLink> add_link(const std::string& tenant_id, const DatasetLink& link);
     std::vector<DatasetLink> links(const std::string& tenant_id);
 
@@ -104,6 +127,9 @@ private:
                                                    const std::string& value);
     std::optional<EarlierLoad> earlier_load_locked(const std::string& tenant_id, std::string_view table_name,
                                                    const std::string& fingerprint);
+    Result<DatasetEntity> define_entity_locked(const std::string& tenant_id, const EntityDefinition& wanted,
+                                               std::int64_t now);
+    Status insert_link_locked(const std::string& tenant_id, const DatasetLink& link);
     Status load_table_locked(const std::string& tenant_id, const std::string& job_id, const Table& table,
                              const std::string& fingerprint, std::int64_t now, LoadedTable& out);
 

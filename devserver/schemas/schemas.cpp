@@ -139,4 +139,22 @@ bool Schemas::set_status(const std::string& tenant_id, const std::string& id, co
     return write.run() && store_.changes() > 0;
 }
 
+Schemas::Claim Schemas::claim_generation(const std::string& tenant_id, const std::string& id) {
+    auto lock = store_.lock();
+    auto record = find_locked(tenant_id, id);
+    if (!record) {
+        return {ClaimOutcome::NotFound, std::nullopt};
+    }
+    if (record->status == kSchemaGenerated) {
+        return {ClaimOutcome::Generated, std::nullopt};
+    }
+    auto write =
+        store_.prepare("UPDATE schemas SET status = ?, updated_ms = ? WHERE id = ? AND tenant_id = ?");
+    write.bind(1, kSchemaGenerated).bind(2, now_ms()).bind(3, id).bind(4, tenant_id);
+    if (!write.run()) {
+        throw std::runtime_error("cannot mark a schema generated: " + store_.last_error());
+    }
+    return {ClaimOutcome::Claimed, std::move(record)};
+}
+
 }  // namespace devserver

@@ -61,6 +61,16 @@ public:
     // For data-model generation: marks the tenant's schema; false when it has no such id.
     bool set_status(const std::string& tenant_id, const std::string& id, const std::string& status);
 
+    // Data-model generation takes the schema in one step: the record as it was, which
+    // is now kSchemaGenerated, unless it was already (Generated) or is not the tenant's
+    // (NotFound). Two requests racing for one schema cannot both generate it.
+    enum class ClaimOutcome { Claimed, NotFound, Generated };
+    struct Claim {
+        ClaimOutcome outcome;
+        std::optional<SchemaRecord> record;  // as it was before the claim, when Claimed
+    };
+    Claim claim_generation(const std::string& tenant_id, const std::string& id);
+
 private:
     std::optional<SchemaRecord> find_locked(const std::string& tenant_id, const std::string& id);
 

@@ -1,13 +1,13 @@
 // The schema designer's endpoints: saving and listing the tenant's schemas, and the
-// catalogue of functions a column formula may call. Data-model generation
-// (POST /dataloader/schemas/{id}/generate, which sets the kSchemaGenerated status
-// through Schemas::set_status), proposals and templates join this file later.
+// catalogue of functions a column formula may call. Data-model generation and the
+// schema assistant have files of their own (model_routes.h).
 #include <algorithm>
 #include <memory>
 
 #include "devserver/app/areas.h"
 #include "devserver/app/services.h"
 #include "devserver/schemas/formula_functions.h"
+#include "devserver/schemas/model_routes.h"
 #include "devserver/schemas/schema_body.h"
 #include "devserver/schemas/schemas.h"
 
@@ -86,6 +86,8 @@ void add_schema_routes(Services& services) {
                [schemas](RequestContext& ctx) { return create(*schemas, ctx); });
     router.add("PUT", "/dataloader/schemas/{id}", Access::User,
                [schemas](RequestContext& ctx) { return update(*schemas, ctx); });
+    add_generation_routes(services, schemas);
+    add_proposal_routes(services);
     router.add("GET", "/dataloader/formula-functions", Access::User,
                [](RequestContext&) { return functions(); });
 }
