@@ -3,8 +3,9 @@
 import { run as shell } from "./shell.bench.mjs";
 import { run as services } from "./services.bench.mjs";
 import { run as loader } from "./loader.bench.mjs";
+import { run as templates } from "./templates.bench.mjs";
 
-const suites = { shell, services, loader };
+const suites = { shell, services, loader, templates };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

@@ -573,14 +573,14 @@ std::string CellFormula::expression(int row) const {
 
 std::string CellFormula::filled(int row) const {
     const std::string number = std::to_string(row);
-    std::string out = "=IF(AND(";
+    std::string out = "=IF(";
     for (std::size_t i = 0; i < referenced_.size(); ++i) {
         if (i > 0) {
-            out += ',';
+            out += '&';
         }
-        out += column_letters(referenced_[i]) + number + "=\"\"";
+        out += column_letters(referenced_[i]) + number;
     }
-    out += "),\"\",";
+    out += "=\"\",\"\",";
     out += expression(row);
     out += ')';
     return out;

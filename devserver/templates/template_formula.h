@@ -28,8 +28,9 @@ public:
 
     // The Excel expression for one row (1-based, as Excel numbers them), without "=".
     std::string expression(int row) const;
-    // "=IF(AND(C2="",D2=""),"",<expression>)": blank while every cell the formula reads
-    // is blank, so an untouched row shows nothing instead of 0 or an error.
+    // "=IF(C2&D2="","",<expression>)": blank while every cell the formula reads is blank
+    // (their texts joined are empty), so an untouched row shows nothing instead of 0 or
+    // an error. "&" binds tighter than "=" in Excel.
     std::string filled(int row) const;
 
     // The sheet columns the formula reads, each once, in order of first use.

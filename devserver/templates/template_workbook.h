@@ -9,10 +9,12 @@
 
 namespace devserver {
 
-// Rows 2 to 1001 of every sheet carry the formulas and validations: enough rows for a
-// real month of a small business, while a 50-table template stays a few hundred KB.
-// Rows typed below that work, just without the prepared formulas.
-inline constexpr int kTemplateDataRows = 1000;
+// Rows 2 to 501 of every sheet carry the formulas and validations: a month of a small
+// business's sales fits, and a 50-table schema with a formula in every fifth column
+// stays under a second to write and under 3 MB (bench/templates.bench.mjs); twice the
+// rows doubled both. Rows typed below work too, just without the prepared formulas
+// (copying the last prepared row down extends them).
+inline constexpr int kTemplateDataRows = 500;
 
 // Valid, distinct sheet names for the given table names, in the same order: at most
 // 31 characters, none of []:*?/\, no apostrophe at either end, not "History" (Excel

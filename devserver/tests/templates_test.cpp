@@ -37,7 +37,7 @@ struct FormulaCase {
 TEST(TemplateFormula, TranslatesReferencesNamesSeparatorsAndLiterals) {
     const FormulaCase cases[] = {
         {"{cantidad}*{precio_unitario}", 2, "B2*C2"},
-        {"{cantidad}*{precio_unitario}", 1001, "B1001*C1001"},
+        {"{cantidad}*{precio_unitario}", 501, "B501*C501"},
         {"= {Cantidad} * { precio_unitario }", 7, "B7*C7"},
         // Spanish names, ";" between arguments, "," as the decimal mark in that mode.
         {"=SI({a}>0;{a}*2;0)", 2, "IF(F2>0,F2*2,0)"},
@@ -88,7 +88,7 @@ TEST(TemplateFormula, FilledFormulaIsBlankUntilAReadCellHasAValue) {
     const auto result = translate_formula("{precio_unitario}*{cantidad}+{precio_unitario}", kColumns, kTotal);
     const auto& formula = std::get<CellFormula>(result);
     EXPECT_EQ(formula.referenced(), (std::vector<int>{2, 1}));
-    EXPECT_EQ(formula.filled(12), "=IF(AND(C12=\"\",B12=\"\"),\"\",C12*B12+C12)");
+    EXPECT_EQ(formula.filled(12), "=IF(C12&B12=\"\",\"\",C12*B12+C12)");
 }
 
 TEST(TemplateFormula, ColumnLettersCarryOverAfterZ) {
@@ -265,27 +265,26 @@ TEST(TemplateWorkbook, OneSheetPerTableWithHeaderKeyFormulasAndValidations) {
 
     // The key counts only the columns people type in (B, C, E, F; D computes itself).
     EXPECT_EQ(cell_formula(*ventas, "A2"), "IF(COUNTA(B2:C2,E2:F2)=0,\"\",ROW()-1)");
-    EXPECT_EQ(cell_formula(*ventas, "A1001"), "IF(COUNTA(B1001:C1001,E1001:F1001)=0,\"\",ROW()-1)");
-    EXPECT_EQ(cell_formula(*ventas, "D2"), "IF(AND(B2=\"\",C2=\"\"),\"\",IF(B2>0,B2*C2,0))");
-    EXPECT_EQ(cell_formula(*ventas, "D1001"),
-              "IF(AND(B1001=\"\",C1001=\"\"),\"\",IF(B1001>0,B1001*C1001,0))");
-    EXPECT_EQ(cell_formula(*ventas, "D1002"), "");
+    EXPECT_EQ(cell_formula(*ventas, "A501"), "IF(COUNTA(B501:C501,E501:F501)=0,\"\",ROW()-1)");
+    EXPECT_EQ(cell_formula(*ventas, "D2"), "IF(B2&C2=\"\",\"\",IF(B2>0,B2*C2,0))");
+    EXPECT_EQ(cell_formula(*ventas, "D501"), "IF(B501&C501=\"\",\"\",IF(B501>0,B501*C501,0))");
+    EXPECT_EQ(cell_formula(*ventas, "D502"), "");
     EXPECT_EQ(cell_formula(*ventas, "B2"), "");
 
     const auto checks = validations(*ventas);
-    ASSERT_TRUE(checks.contains("B2:B1001"));
-    EXPECT_EQ(checks.at("B2:B1001").type, "whole");
-    EXPECT_EQ(checks.at("B2:B1001").error_title, "Número entero");
-    ASSERT_TRUE(checks.contains("C2:C1001"));
-    EXPECT_EQ(checks.at("C2:C1001").type, "decimal");
+    ASSERT_TRUE(checks.contains("B2:B501"));
+    EXPECT_EQ(checks.at("B2:B501").type, "whole");
+    EXPECT_EQ(checks.at("B2:B501").error_title, "Número entero");
+    ASSERT_TRUE(checks.contains("C2:C501"));
+    EXPECT_EQ(checks.at("C2:C501").type, "decimal");
     // The relation's column lists the key of the related sheet (column B there).
-    ASSERT_TRUE(checks.contains("E2:E1001"));
-    EXPECT_EQ(checks.at("E2:E1001").type, "list");
-    EXPECT_EQ(checks.at("E2:E1001").formula1, "'clientes'!$B$2:$B$1001");
+    ASSERT_TRUE(checks.contains("E2:E501"));
+    EXPECT_EQ(checks.at("E2:E501").type, "list");
+    EXPECT_EQ(checks.at("E2:E501").formula1, "'clientes'!$B$2:$B$501");
     // Computed and text columns take anything.
-    EXPECT_FALSE(checks.contains("A2:A1001"));
-    EXPECT_FALSE(checks.contains("D2:D1001"));
-    EXPECT_FALSE(checks.contains("F2:F1001"));
+    EXPECT_FALSE(checks.contains("A2:A501"));
+    EXPECT_FALSE(checks.contains("D2:D501"));
+    EXPECT_FALSE(checks.contains("F2:F501"));
 
     const auto clientes = xlsx.part("xl/worksheets/sheet2.xml");
     ASSERT_NE(clientes, nullptr);
@@ -311,8 +310,8 @@ TEST(TemplateWorkbook, ListSourceQuotesTheRelatedSheetsCleanedName) {
     const auto pedidos = xlsx.part("xl/worksheets/sheet1.xml");
     ASSERT_NE(pedidos, nullptr);
     const auto checks = validations(*pedidos);
-    ASSERT_TRUE(checks.contains("A2:A1001"));
-    EXPECT_EQ(checks.at("A2:A1001").formula1, "'l''agenda_ clientes'!$B$2:$B$1001");
+    ASSERT_TRUE(checks.contains("A2:A501"));
+    EXPECT_EQ(checks.at("A2:A501").formula1, "'l''agenda_ clientes'!$B$2:$B$501");
 }
 
 TEST(TemplateWorkbook, FormulaThatCannotBeWrittenFailsNamingTheColumn) {
