@@ -230,8 +230,24 @@ void Templates::process(const std::string& id) {
     {
         std::lock_guard lock(controls_.mutex);
         hold_ms = std::max<std::int64_t>(0, controls_.hold_ms);
+        if (hold_ms > 0) {
+            controls_.held.insert(id);
+        }
     }
     scheduler_.after(step_delay_ + std::chrono::milliseconds(hold_ms), [this, id] { generate(id); });
+}
+
+void Templates::release_held() {
+    std::set<std::string> held;
+    {
+        std::lock_guard lock(controls_.mutex);
+        controls_.hold_ms = 0;
+        held.swap(controls_.held);
+    }
+    // The delayed step still comes later and finds the template finished.
+    for (const auto& id : held) {
+        scheduler_.after(std::chrono::milliseconds(0), [this, id] { generate(id); });
+    }
 }
 
 void Templates::generate(const std::string& id) {
@@ -241,6 +257,7 @@ void Templates::generate(const std::string& id) {
     }
     {
         std::lock_guard lock(controls_.mutex);
+        controls_.held.erase(id);
         if (controls_.fail) {
             const std::string message = controls_.message.value_or(kFailedByControl);
             announce(*record, "FAILED", message, std::nullopt);

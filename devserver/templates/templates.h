@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -46,6 +47,7 @@ struct TemplateControls {
     bool fail = false;                                  // every job from now on fails...
     std::optional<std::string> message;                 // ...with this message (a default one when none)
     std::int64_t hold_ms = 0;                           // and stays this long in PROCESSING first
+    std::set<std::string> held;                         // templates waiting out a hold
     std::atomic<std::int64_t> url_lifetime_s{15 * 60};  // download links
 };
 
@@ -73,6 +75,8 @@ public:
     // No job moves after this.
     void shut_down();
     TemplateControls& controls() { return controls_; }
+    // Ends the hold: jobs held now finish at once and later ones are not held.
+    void release_held();
 
     // {templateId, fileName, definitionHash}; 404 for a schema the tenant does not
     // have, 422 for one without tables.

@@ -9,11 +9,13 @@ namespace devserver {
 
 namespace {
 
-// {fail?, message?, holdMs?, urlLifetimeSeconds?}: from now on every template job
-// fails (with `message`, or a default one) while `fail` is true, and stays `holdMs`
-// in PROCESSING; download links live `urlLifetimeSeconds` (0 or less: already lapsed).
+// {fail?, message?, holdMs?, release?, urlLifetimeSeconds?}: from now on every template
+// job fails (with `message`, or a default one) while `fail` is true, and stays `holdMs`
+// in PROCESSING; `release: true` ends the hold of the jobs held now (and sets holdMs
+// back to 0); download links live `urlLifetimeSeconds` (0 or less: already lapsed).
 // Answers the settings in force.
-Reply configure(TemplateControls& controls, RequestContext& ctx) {
+Reply configure(Templates& templates, RequestContext& ctx) {
+    auto& controls = templates.controls();
     auto fail = optional_boolean(ctx.body, "fail");
     if (const auto* error = std::get_if<ApiError>(&fail)) {
         return Reply::error(*error);
@@ -21,6 +23,13 @@ Reply configure(TemplateControls& controls, RequestContext& ctx) {
     const auto hold = optional_integer(ctx.body, "holdMs");
     if (hold && (*hold < 0 || *hold > 600000)) {
         return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
+    }
+    auto release = optional_boolean(ctx.body, "release");
+    if (const auto* error = std::get_if<ApiError>(&release)) {
+        return Reply::error(*error);
+    }
+    if (std::get<std::optional<bool>>(release).value_or(false)) {
+        templates.release_held();
     }
     if (const auto lifetime = optional_integer(ctx.body, "urlLifetimeSeconds")) {
         controls.url_lifetime_s.store(*lifetime);
@@ -47,9 +56,9 @@ Reply configure(TemplateControls& controls, RequestContext& ctx) {
 }  // namespace
 
 void add_template_controls(Services& services) {
-    auto& controls = services.templates->controls();
+    auto& templates = *services.templates;
     add_control(services.router, "POST", "/templates",
-                [&controls](RequestContext& ctx) { return configure(controls, ctx); });
+                [&templates](RequestContext& ctx) { return configure(templates, ctx); });
 }
 
 }  // namespace devserver
