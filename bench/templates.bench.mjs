@@ -16,7 +16,10 @@ export function benchSchema() {
     const name = `tabla_${t}`;
     const columns = [{ name: "id", type: "integer" }];
     for (let c = 1; c < COLUMNS; c++) {
-      const column = { name: `col_${c}`, type: c % 3 === 0 ? "string" : c % 2 === 0 ? "decimal" : "integer" };
+      const column = {
+        name: `col_${c}`,
+        type: c % 3 === 0 ? "string" : c % 2 === 0 ? "decimal" : "integer",
+      };
       if (c % 5 === 0) {
         column.type = "decimal";
         column.formula = `SI({col_${c - 1}}>0;{col_${c - 1}}*{col_${c - 2}};0)`;
@@ -25,7 +28,12 @@ export function benchSchema() {
     }
     tables.push({ name, columns });
     if (t > 0) {
-      relations.push({ from_table: name, from_column: `col_${COLUMNS - 1}`, to_table: `tabla_${t - 1}`, to_column: "id" });
+      relations.push({
+        from_table: name,
+        from_column: `col_${COLUMNS - 1}`,
+        to_table: `tabla_${t - 1}`,
+        to_column: "id",
+      });
     }
   }
   return { tables, relations };
@@ -37,7 +45,8 @@ async function api(baseUrl, token, method, path, body) {
     headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
+  if (!response.ok)
+    throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
   return response.json();
 }
 
@@ -47,30 +56,49 @@ export async function run({ rounds = 5 } = {}) {
   try {
     const { accessToken } = await standIn.control("POST", "/token", { userName: "@ana" });
     const { id } = await api(standIn.baseUrl, accessToken, "POST", "/dataloader/schemas", {
-      name: "Bench", definition: benchSchema(),
+      name: "Bench",
+      definition: benchSchema(),
     });
     const total = [];
     let bytes = 0;
     for (let i = 0; i < rounds; i++) {
       const t0 = performance.now();
-      const { templateId } = await api(standIn.baseUrl, accessToken, "POST", `/dataloader/schemas/${id}/template`);
+      const { templateId } = await api(
+        standIn.baseUrl,
+        accessToken,
+        "POST",
+        `/dataloader/schemas/${id}/template`,
+      );
       let status;
       do {
         await sleep(2);
-        status = await api(standIn.baseUrl, accessToken, "GET", `/dataloader/templates/${templateId}`);
+        status = await api(
+          standIn.baseUrl,
+          accessToken,
+          "GET",
+          `/dataloader/templates/${templateId}`,
+        );
       } while (status.status === "PENDING" || status.status === "PROCESSING");
       total.push(performance.now() - t0);
-      if (status.status !== "COMPLETED") throw new Error(`template ${status.status}: ${status.message}`);
+      if (status.status !== "COMPLETED")
+        throw new Error(`template ${status.status}: ${status.message}`);
       const file = await fetch(status.downloadUrl);
       bytes = (await file.arrayBuffer()).byteLength;
     }
-    const written = [...standIn.log().matchAll(/templates: \S+ written \((\d+) bytes, (\d+) ms\)/g)].map((m) => Number(m[2]));
-    if (written.length !== rounds) throw new Error(`expected ${rounds} template log lines, found ${written.length}`);
-    return [[
-      `Excel template, ${TABLES} tables × ${COLUMNS} columns, 500 prepared rows (median of ${rounds})`,
-      `${median(written).toFixed(0)} ms writing, ${median(total).toFixed(0)} ms request to COMPLETED`,
-      "", `${(bytes / 1024).toFixed(0)} KB file`, "< 1 s",
-    ]];
+    const written = [
+      ...standIn.log().matchAll(/templates: \S+ written \((\d+) bytes, (\d+) ms\)/g),
+    ].map((m) => Number(m[2]));
+    if (written.length !== rounds)
+      throw new Error(`expected ${rounds} template log lines, found ${written.length}`);
+    return [
+      [
+        `Excel template, ${TABLES} tables × ${COLUMNS} columns, 500 prepared rows (median of ${rounds})`,
+        `${median(written).toFixed(0)} ms writing, ${median(total).toFixed(0)} ms request to COMPLETED`,
+        "",
+        `${(bytes / 1024).toFixed(0)} KB file`,
+        "< 1 s",
+      ],
+    ];
   } finally {
     await standIn.stop();
   }
