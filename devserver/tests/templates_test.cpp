@@ -498,5 +498,47 @@ TEST_F(TemplateJobs, ControlsFailAndHoldJobs) {
     EXPECT_FALSE(status_of(luis, held).contains("downloadUrl"));
 }
 
+TEST(TemplatePersistence, TemplateLeftUnfinishedCompletesAfterARestart) {
+    const virelant::testing::TempDir scratch;
+    auto options = fast_options();
+    options.in_memory = false;
+    options.data_dir = scratch.str();
+    std::string id;
+    {
+        TestServer first(options);
+        auto http = first.client();
+        const auto luis = first.token_for("@luis");
+        const auto made =
+            http.Post("/dataloader/schemas", bearer(luis),
+                      nlohmann::json{{"name", "Ventas"}, {"definition", sales_definition()}}.dump(),
+                      "application/json");
+        ASSERT_TRUE(made);
+        const std::string schema_id = body_of(made)["id"];
+        first.control("POST", "/templates", {{"holdMs", 600000}});
+        const auto requested = http.Post(("/dataloader/schemas/" + schema_id + "/template").c_str(),
+                                         bearer(luis), "", "application/json");
+        ASSERT_TRUE(requested);
+        id = body_of(requested)["templateId"];
+        ASSERT_TRUE(eventually([&] {
+            return body_of(http.Get(("/dataloader/templates/" + id).c_str(), bearer(luis)))["status"] ==
+                   "PROCESSING";
+        }));
+    }
+    TestServer second(options);
+    auto http = second.client();
+    const auto luis = second.token_for("@luis");
+    nlohmann::json status;
+    ASSERT_TRUE(eventually([&] {
+        status = body_of(http.Get(("/dataloader/templates/" + id).c_str(), bearer(luis)));
+        return status["status"] == "COMPLETED";
+    }));
+    const auto url = status["downloadUrl"].get<std::string>();
+    const auto download = http.Get(url.substr(second.base_url().size()).c_str());
+    ASSERT_TRUE(download);
+    ASSERT_EQ(download->status, 200);
+    Xlsx xlsx(download->body);
+    EXPECT_EQ(xlsx.sheet_names(), (std::vector<std::string>{"ventas", "clientes"}));
+}
+
 }  // namespace
 }  // namespace devserver::testing
