@@ -4,8 +4,9 @@ import { run as shell } from "./shell.bench.mjs";
 import { run as services } from "./services.bench.mjs";
 import { run as loader } from "./loader.bench.mjs";
 import { run as schemas } from "./schemas.bench.mjs";
+import { run as templates } from "./templates.bench.mjs";
 
-const suites = { shell, services, loader, schemas };
+const suites = { shell, services, loader, schemas, templates };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

@@ -12,6 +12,7 @@ std::span<const Area> areas() {
         Area{"datasets", nullptr, add_dataset_controls},
         Area{"ingestion", add_ingestion_routes, add_ingestion_controls},
         Area{"schemas", add_schema_routes, add_schema_controls},
+        Area{"templates", add_template_routes, add_template_controls},
     };
     return kAreas;
 }

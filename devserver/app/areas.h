@@ -30,5 +30,7 @@ void add_ingestion_routes(Services& services);
 void add_ingestion_controls(Services& services);
 void add_schema_routes(Services& services);
 void add_schema_controls(Services& services);
+void add_template_routes(Services& services);
+void add_template_controls(Services& services);
 
 }  // namespace devserver

@@ -166,6 +166,9 @@ void StandIn::stop() {
     // Jobs first (no live event after this), then streams: their threads must leave
     // their waits before the pool is joined.
     services_->ingestion->shut_down();
+    if (services_->templates) {
+        services_->templates->shut_down();
+    }
     services_->hub.shut_down();
     http_->stop();
     if (port_ > 0) {

@@ -18,6 +18,7 @@
 #include "devserver/notifications/notifications.h"
 #include "devserver/storage/object_store.h"
 #include "devserver/storage/store.h"
+#include "devserver/templates/templates.h"
 
 namespace devserver {
 
@@ -39,6 +40,8 @@ struct Services {
     std::unique_ptr<ObjectStore> objects;
     std::unique_ptr<Datasets> datasets;
     std::unique_ptr<LinkSuggestions> link_suggestions;
+    // Made by its area's routes; goes before the object store its jobs write to.
+    std::unique_ptr<Templates> templates;
     // Last, so it goes first: its job thread uses everything above.
     std::unique_ptr<Ingestion> ingestion;
 };

@@ -37,6 +37,42 @@ std::string ObjectStore::presign_put(const std::string& key, std::int64_t expire
            signature(key, expires, kWorkbookContentType);
 }
 
+std::string ObjectStore::get_signature(const std::string& key, const std::string& expires) const {
+    return crypto::hex(crypto::hmac_sha256(secret_, "GET\n" + key + "\n" + expires));
+}
+
+std::string ObjectStore::presign_get(const std::string& key, std::int64_t expires_s) const {
+    const std::string expires = std::to_string(expires_s);
+    return std::string(kExpiresParam) + "=" + expires + "&" + kSignatureParam + "=" +
+           get_signature(key, expires);
+}
+
+namespace {
+
+bool lapsed(const std::string& expires, std::int64_t now_s) {
+    std::int64_t expires_s = 0;
+    const auto [ptr, ec] = std::from_chars(expires.data(), expires.data() + expires.size(), expires_s);
+    return ec != std::errc{} || ptr != expires.data() + expires.size() || now_s >= expires_s;
+}
+
+}  // namespace
+
+std::optional<SignatureProblem> ObjectStore::verify_get(const std::string& key,
+                                                        const std::optional<std::string>& expires,
+                                                        const std::optional<std::string>& signature_text,
+                                                        std::int64_t now_s) const {
+    if (!expires || !signature_text || expires->empty() || signature_text->empty()) {
+        return SignatureProblem::Missing;
+    }
+    if (!crypto::equal_constant_time(get_signature(key, *expires), *signature_text)) {
+        return SignatureProblem::BadSignature;
+    }
+    if (lapsed(*expires, now_s)) {
+        return SignatureProblem::Expired;
+    }
+    return std::nullopt;
+}
+
 std::optional<SignatureProblem> ObjectStore::verify_put(const std::string& key,
                                                         const std::optional<std::string>& expires,
                                                         const std::optional<std::string>& signature_text,
@@ -54,9 +90,7 @@ std::optional<SignatureProblem> ObjectStore::verify_put(const std::string& key,
         }
         return SignatureProblem::BadSignature;
     }
-    std::int64_t expires_s = 0;
-    const auto [ptr, ec] = std::from_chars(expires->data(), expires->data() + expires->size(), expires_s);
-    if (ec != std::errc{} || ptr != expires->data() + expires->size() || now_s >= expires_s) {
+    if (lapsed(*expires, now_s)) {
         return SignatureProblem::Expired;
     }
     return std::nullopt;

@@ -41,6 +41,15 @@ public:
                                                const std::optional<std::string>& signature,
                                                const std::string& content_type, std::int64_t now_s) const;
 
+    // "X-Expires=...&X-Signature=..." for a GET of `key` until `expires_s`: a download
+    // link that needs no bearer token (the desktop host fetches it on its own). Signed
+    // over "GET", so an upload URL never reads and a download URL never writes.
+    std::string presign_get(const std::string& key, std::int64_t expires_s) const;
+    std::optional<SignatureProblem> verify_get(const std::string& key,
+                                               const std::optional<std::string>& expires,
+                                               const std::optional<std::string>& signature,
+                                               std::int64_t now_s) const;
+
     Status put(const std::string& key, const std::string& bytes);
     std::optional<std::string> get(const std::string& key) const;
 
@@ -51,6 +60,7 @@ public:
 private:
     std::string signature(const std::string& key, const std::string& expires,
                           const std::string& content_type) const;
+    std::string get_signature(const std::string& key, const std::string& expires) const;
 
     std::string secret_;
     std::string folder_;

@@ -1,0 +1,64 @@
+// Test controls of the template jobs: failing them and holding them in PROCESSING, so
+// that end-to-end tests reach the failure and the polling paths of the client.
+#include "devserver/app/areas.h"
+#include "devserver/app/services.h"
+#include "devserver/controls/control_requests.h"
+#include "devserver/templates/templates.h"
+
+namespace devserver {
+
+namespace {
+
+// {fail?, message?, holdMs?, release?, urlLifetimeSeconds?}: from now on every template
+// job fails (with `message`, or a default one) while `fail` is true, and stays `holdMs`
+// in PROCESSING; `release: true` ends the hold of the jobs held now (and sets holdMs
+// back to 0); download links live `urlLifetimeSeconds` (0 or less: already lapsed).
+// Answers the settings in force.
+Reply configure(Templates& templates, RequestContext& ctx) {
+    auto& controls = templates.controls();
+    auto fail = optional_boolean(ctx.body, "fail");
+    if (const auto* error = std::get_if<ApiError>(&fail)) {
+        return Reply::error(*error);
+    }
+    const auto hold = optional_integer(ctx.body, "holdMs");
+    if (hold && (*hold < 0 || *hold > 600000)) {
+        return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
+    }
+    auto release = optional_boolean(ctx.body, "release");
+    if (const auto* error = std::get_if<ApiError>(&release)) {
+        return Reply::error(*error);
+    }
+    if (std::get<std::optional<bool>>(release).value_or(false)) {
+        templates.release_held();
+    }
+    if (const auto lifetime = optional_integer(ctx.body, "urlLifetimeSeconds")) {
+        controls.url_lifetime_s.store(*lifetime);
+    }
+    std::lock_guard lock(controls.mutex);
+    if (const auto value = std::get<std::optional<bool>>(fail)) {
+        controls.fail = *value;
+    }
+    if (ctx.body.is_object() && ctx.body.contains("message")) {
+        controls.message = optional_string(ctx.body, "message");
+    }
+    if (hold) {
+        controls.hold_ms = *hold;
+    }
+    nlohmann::json out = {{"fail", controls.fail},
+                          {"holdMs", controls.hold_ms},
+                          {"urlLifetimeSeconds", controls.url_lifetime_s.load()}};
+    if (controls.message) {
+        out["message"] = *controls.message;
+    }
+    return Reply::json(out);
+}
+
+}  // namespace
+
+void add_template_controls(Services& services) {
+    auto& templates = *services.templates;
+    add_control(services.router, "POST", "/templates",
+                [&templates](RequestContext& ctx) { return configure(templates, ctx); });
+}
+
+}  // namespace devserver
