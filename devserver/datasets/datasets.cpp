@@ -1,6 +1,8 @@
 #include "devserver/datasets/datasets.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "devserver/common/crypto.h"
 #include "devserver/common/time_text.h"
@@ -68,6 +70,26 @@ std::string kind_of_values(const std::vector<nlohmann::json>& values) {
         return "text";
     }
     return numbers ? "number" : booleans ? "boolean" : "text";
+}
+
+Datasets::Datasets(Store& store) : store_(store) {
+    // Keys once folded case and spacing only; a data folder written then would no longer
+    // find "Categorías" by "categorias". Two entities that now fold alike keep their old
+    // keys (the pair stays unique) and are found by their exact names as before.
+    auto lock = store_.lock();
+    std::vector<std::pair<std::string, std::string>> stale;  // id, new key
+    auto stmt = store_.prepare("SELECT id, name, name_key FROM dataset_entities");
+    while (stmt.step()) {
+        auto key = entity_key(stmt.text(1));
+        if (key != stmt.text(2)) {
+            stale.emplace_back(stmt.text(0), std::move(key));
+        }
+    }
+    for (const auto& [id, key] : stale) {
+        auto update = store_.prepare("UPDATE OR IGNORE dataset_entities SET name_key = ? WHERE id = ?");
+        update.bind(1, key).bind(2, id);
+        update.run();
+    }
 }
 
 std::optional<DatasetEntity> Datasets::find_where_locked(const std::string& tenant_id, const char* column,

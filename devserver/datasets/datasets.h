@@ -78,7 +78,8 @@ struct LinkDefinition {
 
 class Datasets {
 public:
-    explicit Datasets(Store& store) : store_(store) {}
+    // Brings the lookup keys of entities stored by an older version up to entity_key().
+    explicit Datasets(Store& store);
 
     std::vector<DatasetEntity> entities(const std::string& tenant_id);
     // Names compare by entity_key(): case, spacing and accents aside.

@@ -8,6 +8,8 @@
 #include <regex>
 #include <set>
 
+#include "devserver/datasets/entity_names.h"
+
 namespace devserver {
 
 namespace {
@@ -428,7 +430,7 @@ nlohmann::json option_json(std::size_t number, const Candidate& candidate, const
 
 const Table* table_named(const std::vector<Table>& tables, std::string_view name) {
     for (const auto& table : tables) {
-        if (field_key(table.name) == field_key(name)) {
+        if (entity_key(table.name) == entity_key(name)) {
             return &table;
         }
     }
@@ -633,7 +635,7 @@ std::optional<WorkbookProblem> apply_corrections(Datasets& datasets, const std::
             continue;
         }
         for (std::size_t t = 0; t < tables.size(); ++t) {
-            if (field_key(tables[t].name) != field_key(entity)) {
+            if (entity_key(tables[t].name) != entity_key(entity)) {
                 continue;
             }
             // Computed from the tables as uploaded, before any other fill changes them.

@@ -2,7 +2,9 @@
 // links, turns read-only, and the workbooks uploaded afterwards land in its entities.
 #include <gtest/gtest.h>
 
+#include "devserver/datasets/datasets.h"
 #include "devserver/datasets/entity_names.h"
+#include "devserver/storage/store.h"
 #include "ingestion_client.h"
 #include "test_server.h"
 #include "workbook_fixture.h"
@@ -219,6 +221,27 @@ TEST(SchemaGenerationNames, EntitiesAreFoundIgnoringCaseSpacingAndAccentsButNotT
         SCOPED_TRACE(c.a + " / " + c.b);
         EXPECT_EQ(entity_key(c.a) == entity_key(c.b), c.same) << entity_key(c.a) << " / " << entity_key(c.b);
     }
+}
+
+// A data folder written before accents were folded holds keys such as "categorías": opening
+// it brings them up to date, so the entity is found by every spelling again.
+TEST(SchemaGenerationNames, KeysStoredByAnOlderVersionAreRefreshedOnOpen) {
+    auto opened = Store::open(":memory:");
+    ASSERT_TRUE(opened) << opened.error();
+    auto& store = **opened;
+    ASSERT_TRUE(store.exec(
+        "INSERT INTO tenants (id, name, created_ms) VALUES ('t1', 'Uno', 0);"
+        "INSERT INTO dataset_entities (id, tenant_id, name, name_key, created_ms, updated_ms) VALUES "
+        "('e1', 't1', 'Categorías', 'categorías', 0, 0), ('e2', 't1', 'Categorias', 'categorias', 0, 0),"
+        "('e3', 't1', 'Facturación', 'facturación', 0, 0)"));
+
+    Datasets datasets(store);
+    const auto facturacion = datasets.find("t1", "FACTURACION");
+    ASSERT_TRUE(facturacion);
+    EXPECT_EQ(facturacion->id, "e3");
+    // Two entities that now fold alike: the one already holding the key keeps it, the other
+    // keeps its old key rather than breaking the pair's uniqueness.
+    EXPECT_EQ(datasets.find("t1", "categorias")->id, "e2");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Schema design: what the app wiring uses. It makes the local database (`SarnovaDb`) for
-// the shared collaborators and puts `createSchemaExecutors(...)` into the executor registry.
+// the shared collaborators, puts `createSchemaExecutors(...)` into the executor registry, adds
+// `schemaLiveEffects(registry)` to the live-effects table.
 
 export { SarnovaDb } from "./store/sarnovaDb";
 export {
@@ -7,3 +8,4 @@ export {
   type SchemaCollaborators,
   type SchemaExecutors,
 } from "./usecases/schemaExecutors";
+export { schemaLiveEffects } from "./usecases/schemaLiveEffects";

@@ -1,6 +1,6 @@
 import { composeLiveEffects, type LiveEffectsTable } from "../core/live";
 import { loaderLiveEffects } from "../loader";
-import { schemaLiveEffects } from "../schemas/usecases/schemaLiveEffects";
+import { schemaLiveEffects } from "../schemas";
 import { shellLiveEffects } from "../shell/usecases/shellLiveEffects";
 import type { ExecutorRegistry } from "./executorRegistry";
 

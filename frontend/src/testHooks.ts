@@ -37,6 +37,18 @@ export function installTestHooks(): void {
         show(notice);
       };
     }
+    // A pending notice counts with the outcome it turns into.
+    const showPending = notices.pending.bind(notices);
+    notices.pending = (work, texts) => {
+      const outcome = (text: Notice | ((value: never) => Notice), value: unknown) =>
+        typeof text === "function" ? text(value as never) : text;
+      work.then(
+        (value) => hooks.noticesShown.push({ state: "success", ...outcome(texts.success, value) }),
+        (error: unknown) =>
+          hooks.noticesShown.push({ state: "error", ...outcome(texts.error, error) }),
+      );
+      return showPending(work, texts);
+    };
     window.__virelantTestHooks = hooks;
   }
 }

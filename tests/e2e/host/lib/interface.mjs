@@ -7,7 +7,15 @@ import { repoRoot } from "./webdriver.mjs";
 
 const frontendDir = join(repoRoot, "frontend");
 
-export async function buildInterfaceFor(apiUrl, outDir) {
+/**
+ * With `testHooks` the build hands the page's use cases to the tests (see the interface's
+ * testHooks.ts), for flows that have no screen yet.
+ */
+export async function buildInterfaceFor(
+  apiUrl,
+  outDir,
+  { testHooks = false } = {},
+) {
   const code = await new Promise((resolve) => {
     const proc = spawn(
       process.execPath,
@@ -22,7 +30,11 @@ export async function buildInterfaceFor(apiUrl, outDir) {
       ],
       {
         cwd: frontendDir,
-        env: { ...process.env, VITE_BACKEND_URL: apiUrl },
+        env: {
+          ...process.env,
+          VITE_BACKEND_URL: apiUrl,
+          VITE_EXPOSE_TEST_HOOKS: testHooks ? "true" : "false",
+        },
         stdio: ["ignore", "inherit", "inherit"],
       },
     );

@@ -15,11 +15,12 @@ import { tempDir } from "./webdriver.mjs";
  *
  * With `onlyThroughHost` the interface is built for an origin guard in front of the stand-in
  * (`setup.guard`), which refuses every request the page sends by itself: the program then
- * works only while its requests go through the host.
+ * works only while its requests go through the host. With `testHooks` the page exposes its
+ * use cases to the tests.
  */
 export function programSetup(
   standInOptions = {},
-  { onlyThroughHost = false } = {},
+  { onlyThroughHost = false, testHooks = false } = {},
 ) {
   const work = tempDir();
   let programs = 0;
@@ -57,6 +58,7 @@ export function programSetup(
     setup.assets = await buildInterfaceFor(
       (setup.guard ?? setup.standIn).baseUrl,
       setup.path("dist"),
+      { testHooks },
     );
   });
   after(async () => {
