@@ -14,13 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "devserver/common/forced_answers.h"
+#include "devserver/common/job_scheduler.h"
 #include "devserver/datasets/datasets.h"
 #include "devserver/events/sse_hub.h"
 #include "devserver/http/errors.h"
 #include "devserver/http/routes.h"
 #include "devserver/ingestion/duplicates.h"
 #include "devserver/ingestion/ingestion_records.h"
-#include "devserver/ingestion/job_scheduler.h"
 #include "devserver/ingestion/link_suggestions.h"
 #include "devserver/notifications/notifications.h"
 #include "devserver/storage/object_store.h"

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devserver/common/job_scheduler.h"
 #include "devserver/events/sse_hub.h"
 #include "devserver/http/routes.h"
-#include "devserver/ingestion/job_scheduler.h"
 #include "devserver/notifications/notifications.h"
 
 namespace devserver {

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devserver/common/job_scheduler.h"
 #include "devserver/events/sse_hub.h"
 #include "devserver/http/errors.h"
 #include "devserver/http/routes.h"
-#include "devserver/ingestion/job_scheduler.h"
 #include "devserver/notifications/notifications.h"
 #include "devserver/schemas/schemas.h"
 #include "devserver/storage/object_store.h"

@@ -1,4 +1,4 @@
-#include "devserver/ingestion/job_scheduler.h"
+#include "devserver/common/job_scheduler.h"
 
 #include <exception>
 
