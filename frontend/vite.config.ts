@@ -15,17 +15,18 @@ export default defineConfig(({ mode }) => {
     build: {
       outDir: "dist",
       emptyOutDir: true,
-      // The host packs a fixed file set into the executable: one script module, one
-      // stylesheet, the fonts and the logo, each its own hashed file (never inlined).
+      // The host packs a fixed file set into the executable: the start-up script module,
+      // one chunk per lazy screen, one stylesheet, the fonts and the logo, each its own
+      // hashed file (never inlined).
       cssCodeSplit: false,
       assetsInlineLimit: 0,
       sourcemap: false,
-      // A single chunk has nothing to preload, and the polyfill would only add code.
+      // The web view supports module preloading natively; the polyfill would only add code.
       modulePreload: { polyfill: false },
-      // One chunk by design, so its size says nothing about splitting opportunities.
+      // Lazy screens carry their heavy libraries (the graph editor, the charts) whole, by
+      // design, so a large chunk says nothing about splitting opportunities.
       chunkSizeWarningLimit: 2048,
       rolldownOptions: {
-        output: { codeSplitting: false },
         onwarn(warning, warn) {
           // React libraries mark their modules "use client" for server-component bundlers;
           // this is a client-only bundle, where the directive means nothing.

@@ -1,6 +1,6 @@
 // Fails the build when dist/ is not the file set the desktop host packs: index.html and, in
-// assets/, one script module, one stylesheet, two woff2 font faces and the logo mark PNG,
-// all with content-hashed names. A stray chunk, an inlined asset or a source map would
+// assets/, the start-up script module with one chunk per lazy screen, one stylesheet, two
+// woff2 font faces and the logo mark PNG, all with content-hashed names. A stray chunk, an inlined asset or a source map would
 // otherwise slip into the executable unnoticed.
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
@@ -9,7 +9,10 @@ import { fileURLToPath } from "node:url";
 const dist = fileURLToPath(new URL("../dist/", import.meta.url));
 // Vite names hashed files "<name>-<hash>.<ext>" with an 8-character base64url hash.
 const HASHED = /^[\w.-]+-[\w-]{8}\.(js|css|woff2|png)$/;
-const EXPECTED_KINDS = { js: 1, css: 1, woff2: 2, png: 1 };
+const EXPECTED_KINDS = { css: 1, woff2: 2, png: 1 };
+// The screens loaded on demand, each in its own chunk named after its module. A chunk not
+// listed here means a library or a screen split off without anyone deciding it.
+const LAZY_CHUNKS = ["DesignerPage"];
 const LOGO = { width: 256, height: 329 };
 
 function listFiles(dir) {
@@ -69,11 +72,26 @@ function check() {
     return problems;
   }
 
-  const [script] = byKind.js;
   const [stylesheet] = byKind.css;
   const html = readFileSync(join(dist, "index.html"), "utf8");
-  if (!html.includes(`src="/assets/${script}"`)) {
-    problems.push(`index.html does not load /assets/${script}`);
+  const scripts = byKind.js ?? [];
+  const entries = scripts.filter((name) => html.includes(`src="/assets/${name}"`));
+  if (entries.length !== 1) {
+    return [
+      ...problems,
+      `index.html must load exactly one script of assets/, found ${entries.length}`,
+    ];
+  }
+  const [script] = entries;
+  const chunkName = (name) => name.slice(0, name.lastIndexOf("-"));
+  const lazy = scripts
+    .filter((name) => name !== script)
+    .map(chunkName)
+    .sort();
+  if (lazy.join() !== [...LAZY_CHUNKS].sort().join()) {
+    problems.push(
+      `expected the lazy chunks ${LAZY_CHUNKS.join(", ")}, found ${lazy.join(", ") || "none"}`,
+    );
   }
   if (!html.includes(`href="/assets/${stylesheet}"`)) {
     problems.push(`index.html does not link /assets/${stylesheet}`);

@@ -1,3 +1,4 @@
+import { lazy, Suspense } from "react";
 import { Role } from "../core/session";
 import { LoaderPage, LoaderSection } from "../loader";
 import { AccountPage } from "../account/ui/AccountPage";
@@ -5,10 +6,20 @@ import type { Section } from "../shell/ui/navigation/sections";
 import {
   DashboardViewPlaceholder,
   DashboardsListPlaceholder,
-  DesignFilePlaceholder,
   StudioPlaceholder,
 } from "../shell/ui/sections/placeholders";
 import { SectionFrame } from "../shell/ui/sections/SectionPlaceholder";
+
+// The designer carries the graph editor, so it loads with its route instead of at start-up.
+const DesignerPage = lazy(() => import("../schemas/ui/DesignerPage"));
+
+function LazyDesignerPage() {
+  return (
+    <Suspense fallback={null}>
+      <DesignerPage />
+    </Suspense>
+  );
+}
 
 /** The sections of the signed-in area, in the order of the title bar's links. */
 export const SECTIONS: readonly Section[] = [
@@ -35,7 +46,7 @@ export const SECTIONS: readonly Section[] = [
     component: LoaderSection,
     children: [
       { path: "load-file", label: "Cargar mi archivo", component: LoaderPage },
-      { path: "design", label: "Diseñar mi archivo", component: DesignFilePlaceholder },
+      { path: "design", label: "Diseñar mi archivo", component: LazyDesignerPage },
     ],
   },
   {

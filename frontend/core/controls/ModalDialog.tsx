@@ -1,6 +1,7 @@
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { FadePresence } from "./FadePresence";
+import { useFocusTrap } from "./useFocusTrap";
 
 interface ModalDialogProps {
   isActive: boolean;
@@ -15,8 +16,9 @@ interface ModalDialogProps {
 /**
  * A full-window overlay that dims and blurs the page and centres its content. It closes on
  * Escape and, unless told otherwise, on a click on the dimmed area, but only when it has an
- * `onClose`. Focus is left where the content puts it; the content stays mounted through the
- * 200 ms fade-out, showing what it last showed.
+ * `onClose`. While open it keeps the keyboard inside (focus starts where the content puts
+ * it, else on its first control) and gives focus back when it closes; the content stays
+ * mounted through the 200 ms fade-out, showing what it last showed.
  */
 export function ModalDialog({
   isActive,
@@ -25,6 +27,8 @@ export function ModalDialog({
   labelledBy,
   children,
 }: ModalDialogProps) {
+  const dialogRef = useRef<HTMLDivElement>(null);
+  useFocusTrap(dialogRef, isActive);
   useEffect(() => {
     if (!isActive || onClose === undefined) {
       return;
@@ -48,10 +52,12 @@ export function ModalDialog({
         onClick={onBackdropClick}
       >
         <div
+          ref={dialogRef}
+          tabIndex={-1}
           role="dialog"
           aria-modal="true"
           aria-labelledby={labelledBy}
-          className="max-h-full max-w-full overflow-auto"
+          className="max-h-full max-w-full overflow-auto outline-none"
           onClick={(event) => event.stopPropagation()}
         >
           {children}

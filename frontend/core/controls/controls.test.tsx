@@ -157,4 +157,29 @@ describe("ModalDialog", () => {
     fireEvent.keyDown(window, { key: "Escape" });
     expect(onClose).not.toHaveBeenCalled();
   });
+
+  it("keeps Tab inside while open and gives focus back when it closes", () => {
+    function Page({ open }: { open: boolean }) {
+      return (
+        <>
+          <button>fuera</button>
+          <ModalDialog isActive={open}>
+            <button>primero</button>
+            <button>último</button>
+          </ModalDialog>
+        </>
+      );
+    }
+    const { rerender } = render(<Page open={false} />);
+    screen.getByText("fuera").focus();
+    rerender(<Page open />);
+    expect(document.activeElement).toBe(screen.getByText("primero"));
+    screen.getByText("último").focus();
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Tab" });
+    expect(document.activeElement).toBe(screen.getByText("primero"));
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(screen.getByText("último"));
+    rerender(<Page open={false} />);
+    expect(document.activeElement).toBe(screen.getByText("fuera"));
+  });
 });

@@ -1,4 +1,4 @@
-import { ChartColumn, LayoutDashboard, PanelsTopLeft, Workflow } from "lucide-react";
+import { ChartColumn, LayoutDashboard, PanelsTopLeft } from "lucide-react";
 import { SectionPlaceholder } from "./SectionPlaceholder";
 
 // Screens of the sections still to come; each is replaced by its feature's own screen.
@@ -29,16 +29,6 @@ export function StudioPlaceholder() {
       title="Studio"
       icon={ChartColumn}
       description="Aquí podrás pedir gráficos en lenguaje natural."
-    />
-  );
-}
-
-export function DesignFilePlaceholder() {
-  return (
-    <SectionPlaceholder
-      title="Diseñar mi archivo"
-      icon={Workflow}
-      description="Aquí podrás diseñar los esquemas de tus datos."
     />
   );
 }
