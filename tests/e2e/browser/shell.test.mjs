@@ -117,7 +117,7 @@ describe("sections", () => {
       await nav.getByRole("link", { name: "Cargar" }).click();
       await page.waitForURL(`${appUrl}/loader/load-file`);
       await page.goto(`${appUrl}/loader/design`);
-      await page.getByRole("heading", { name: "Diseñar mi archivo" }).waitFor();
+      await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
       assert.deepEqual(await activeLinks(page), ["Cargar"]);
 
       await nav.getByRole("link", { name: "Studio" }).click();
