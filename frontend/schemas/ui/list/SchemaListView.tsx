@@ -163,7 +163,7 @@ export function SchemaListView({ onOpenEditor }: SchemaListViewProps) {
   const isEmpty = stored.length === 0 && cloudOnlySchemas.length === 0;
 
   return (
-    <div className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-6 py-10">
+    <div className="mx-auto flex w-full max-w-[96rem] flex-col gap-6 px-6 py-10">
       <header className="flex flex-wrap items-end justify-between gap-4">
         <div>
           <h1 className="text-2xl font-semibold tracking-tight text-white">Mis schemas</h1>
@@ -193,7 +193,7 @@ export function SchemaListView({ onOpenEditor }: SchemaListViewProps) {
       ) : (
         <ul
           aria-label="Schemas"
-          className="grid grid-cols-1 gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4"
+          className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3 2xl:grid-cols-4"
         >
           {stored.map((schema) => (
             <LocalSchemaCard

@@ -32,7 +32,12 @@ export function WithHint({ hint, align = "center", children }: WithHintProps) {
       <span id={id} className="sr-only">
         {hint}
       </span>
-      <span className={`pointer-events-none absolute bottom-full z-20 mb-2 ${place}`}>
+      {/* The pill repeats the description for the eye only. */}
+      <span
+        aria-hidden="true"
+        data-hint-pill=""
+        className={`pointer-events-none absolute bottom-full z-20 mb-2 ${place}`}
+      >
         <HoverLabel isVisible={hovered || focused} text={hint} />
       </span>
     </span>
