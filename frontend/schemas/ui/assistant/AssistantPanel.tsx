@@ -177,6 +177,7 @@ export function AssistantPanel() {
       // Growing the width (not sliding over) is what pushes the toolbar left as it opens.
       className="h-[416px] shrink-0 overflow-hidden transition-[width] duration-300 ease-in-out motion-reduce:transition-none"
       style={{ width: isOpen ? 320 : 0 }}
+      data-testid="assistant-panel"
       inert={!isOpen}
       aria-hidden={!isOpen}
     >

@@ -150,7 +150,7 @@ export function ExcelTemplateDialog() {
             <p
               aria-labelledby={`${ids}-folder`}
               title={folder === "" ? undefined : folder}
-              className={`min-w-0 flex-1 truncate rounded-lg border border-zinc-800 px-3 py-2 text-sm ${folder === "" ? "text-zinc-500" : "text-zinc-200"}`}
+              className={`min-w-0 flex-1 truncate rounded-lg border border-zinc-800 px-3 py-2 text-sm ${folder === "" ? "text-zinc-400" : "text-zinc-200"}`}
             >
               {folder === "" ? "Ninguna carpeta seleccionada" : folder}
             </p>
