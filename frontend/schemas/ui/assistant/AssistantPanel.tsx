@@ -161,7 +161,7 @@ export function AssistantPanel() {
     if (view !== null) {
       view.scrollTop = view.scrollHeight;
     }
-  }, [replies, stream]);
+  }, [replies, stream, proposal]);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
