@@ -7,7 +7,7 @@ import type { BackendId, IngestionReview } from "../domain/types";
 import { DECISION_FAILED_MESSAGE } from "../usecases/ResolveIngestionReviewExecutor";
 import { useLoaderExecutors } from "./useLoaderExecutors";
 import { ReviewOptionRow } from "./ReviewOptionRow";
-import { Spinner } from "./Spinner";
+import { Spinner } from "../../core/controls/Spinner";
 
 type Decision = "accept" | "cancel" | null;
 

@@ -6,7 +6,7 @@ import { missingText } from "../domain/linkTexts";
 import type { LinkSuggestion } from "../domain/types";
 import { LINK_DECISION_FAILED_MESSAGE } from "../usecases/ResolveLinkSuggestionExecutor";
 import { useLoaderExecutors } from "./useLoaderExecutors";
-import { Spinner } from "./Spinner";
+import { Spinner } from "../../core/controls/Spinner";
 
 type Decision = "link" | "decline" | null;
 

@@ -19,7 +19,7 @@ import {
 } from "../loaderAtoms";
 import { acceptedFilesText, rowLimitsText } from "../domain/limitsText";
 import { useLoaderExecutors } from "./useLoaderExecutors";
-import { Spinner } from "./Spinner";
+import { Spinner } from "../../core/controls/Spinner";
 
 const UPLOAD_FAILED = "Error al subir el archivo";
 

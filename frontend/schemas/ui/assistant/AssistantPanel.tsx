@@ -1,12 +1,6 @@
+import { Spinner } from "../../../core/controls/Spinner";
 import { useAtomValue } from "jotai";
-import {
-  AlertTriangle,
-  ArrowUp,
-  ChevronRight,
-  Sparkles,
-  XCircle,
-  LoaderCircle,
-} from "lucide-react";
+import { AlertTriangle, ArrowUp, ChevronRight, Sparkles, XCircle } from "lucide-react";
 import { useEffect, useId, useMemo, useRef, useState, type FormEvent } from "react";
 import {
   aiRepliesAtom,
@@ -34,10 +28,6 @@ function Bubble({ from, text }: { from: "user" | "assistant"; text: string }) {
       {text}
     </p>
   );
-}
-
-function Spinner({ className = "size-4" }: { className?: string }) {
-  return <LoaderCircle aria-hidden="true" className={`shrink-0 animate-spin ${className}`} />;
 }
 
 const buttonBase =

@@ -1,5 +1,6 @@
+import { Spinner } from "../../../core/controls/Spinner";
 import { useAtom, useAtomValue, useSetAtom } from "jotai";
-import { AlertTriangle, FileSpreadsheet, FolderOpen, XCircle, LoaderCircle } from "lucide-react";
+import { AlertTriangle, FileSpreadsheet, FolderOpen, XCircle } from "lucide-react";
 import { useId, useState } from "react";
 import { Button } from "../../../core/controls/Button";
 import { ModalDialog } from "../../../core/controls/ModalDialog";
@@ -26,10 +27,6 @@ import {
 } from "../../usecases/templates/lastTemplateDirectory";
 import { useFormulaIssues } from "../useFormulaIssues";
 import { useSchemaExecutors } from "../useSchemaExecutors";
-
-function Spinner() {
-  return <LoaderCircle aria-hidden="true" className="size-4 shrink-0 animate-spin" />;
-}
 
 const CHOOSER_FAILED = "No se pudo abrir el selector de carpetas";
 

@@ -3,7 +3,7 @@ import { Button } from "../../../core/controls/Button";
 import { isGeneratedCloudSchema, tableCountText } from "../../domain/schemaCardRules";
 import type { CloudSchema } from "../../domain/schemaModel";
 import { BADGE, EXCEL_HINT } from "./LocalSchemaCard";
-import { Spinner } from "./Spinner";
+import { Spinner } from "../../../core/controls/Spinner";
 import { WithHint } from "./WithHint";
 
 interface CloudSchemaCardProps {

@@ -2,7 +2,7 @@ import { TriangleAlert } from "lucide-react";
 import { useId } from "react";
 import { Button } from "../../../core/controls/Button";
 import { ModalDialog } from "../../../core/controls/ModalDialog";
-import { Spinner } from "./Spinner";
+import { Spinner } from "../../../core/controls/Spinner";
 
 interface GenerateModelDialogProps {
   isOpen: boolean;

@@ -13,7 +13,7 @@ import {
 import { Button } from "../../../core/controls/Button";
 import { localCardModel, type CardState } from "../../domain/schemaCardRules";
 import type { NodeSchema } from "../../domain/schemaModel";
-import { Spinner } from "./Spinner";
+import { Spinner } from "../../../core/controls/Spinner";
 import { WithHint } from "./WithHint";
 
 /** The action of a card that is under way; the whole card waits for it. */
