@@ -150,8 +150,13 @@ function FormulaEditor({ titleId, node, row, onClose }: FormulaEditorProps) {
     }
   };
 
-  const trackCaret = (event: SyntheticEvent<HTMLTextAreaElement>) =>
-    setCaret(event.currentTarget.selectionStart);
+  const trackCaret = (event: SyntheticEvent<HTMLTextAreaElement>) => {
+    // Until React has put an edit of ours into the text area, its selection still
+    // describes the old text (the select event of the very key that made the edit).
+    if (pendingCaret.current === null) {
+      setCaret(event.currentTarget.selectionStart);
+    }
+  };
 
   const insertChip = (name: string) => {
     const area = areaRef.current;
