@@ -177,54 +177,59 @@ function FormulaEditor({ titleId, node, row, onClose }: FormulaEditorProps) {
       </header>
 
       <div className="flex flex-col gap-2">
-        <textarea
-          ref={areaRef}
-          rows={2}
-          spellCheck={false}
-          value={text}
-          placeholder="{cantidad}*{precio_unitario}"
-          aria-label="Fórmula"
-          aria-describedby={helpId}
-          aria-controls={suggestions.length > 0 ? listId : undefined}
-          aria-activedescendant={suggestions.length > 0 ? `${listId}-0` : undefined}
-          aria-autocomplete="list"
-          className="w-full resize-none rounded-lg border border-zinc-800 bg-black px-3 py-2 font-mono text-sm text-white placeholder:text-zinc-500 focus:border-zinc-600 focus:outline-none"
-          onChange={(event) => {
-            setText(event.target.value);
-            setCaret(event.target.selectionStart);
-          }}
-          onSelect={trackCaret}
-          onKeyDown={onKeyDown}
-        />
+        {/* The suggestions float over what follows, so the dialog keeps its size and place
+            while the user types. */}
+        <div className="relative">
+          <textarea
+            ref={areaRef}
+            rows={2}
+            spellCheck={false}
+            value={text}
+            placeholder="{cantidad}*{precio_unitario}"
+            aria-label="Fórmula"
+            aria-describedby={helpId}
+            aria-controls={suggestions.length > 0 ? listId : undefined}
+            aria-activedescendant={suggestions.length > 0 ? `${listId}-0` : undefined}
+            aria-autocomplete="list"
+            className="block w-full resize-none rounded-lg border border-zinc-800 bg-black px-3 py-2 font-mono text-sm text-white placeholder:text-zinc-500 focus:border-zinc-600 focus:outline-none"
+            onChange={(event) => {
+              setText(event.target.value);
+              setCaret(event.target.selectionStart);
+            }}
+            onSelect={trackCaret}
+            onKeyDown={onKeyDown}
+          />
+          {suggestions.length > 0 && (
+            <ul
+              id={listId}
+              role="listbox"
+              aria-label="Sugerencias"
+              className="absolute inset-x-0 top-full z-10 mt-1 flex max-h-60 flex-col overflow-auto rounded-lg border border-zinc-700 bg-[#0E0E10] py-1 shadow-xl shadow-black/60"
+            >
+              {suggestions.map((suggestion, index) => (
+                <li
+                  key={suggestion.label}
+                  id={`${listId}-${index}`}
+                  role="option"
+                  aria-selected={index === 0}
+                  className={`flex cursor-pointer items-baseline justify-between gap-4 px-3 py-1.5 text-sm hover:bg-white/5 ${index === 0 ? "bg-white/[0.04]" : ""}`}
+                  // Keeps the focus (and the caret) in the text area.
+                  onMouseDown={(event) => event.preventDefault()}
+                  onClick={() => choose(suggestion)}
+                >
+                  <span className="shrink-0 font-mono whitespace-nowrap text-white">
+                    {suggestion.label}
+                  </span>
+                  <span className="min-w-0 truncate text-xs text-zinc-400">{suggestion.hint}</span>
+                </li>
+              ))}
+            </ul>
+          )}
+        </div>
         <p id={helpId} className="text-xs leading-relaxed text-zinc-400">
           {HELP}
         </p>
       </div>
-
-      {suggestions.length > 0 && (
-        <ul
-          id={listId}
-          role="listbox"
-          aria-label="Sugerencias"
-          className="flex max-h-56 flex-col overflow-auto rounded-lg border border-zinc-800 bg-[#0E0E10] py-1"
-        >
-          {suggestions.map((suggestion, index) => (
-            <li
-              key={suggestion.label}
-              id={`${listId}-${index}`}
-              role="option"
-              aria-selected={index === 0}
-              className={`flex cursor-pointer items-baseline justify-between gap-4 px-3 py-1.5 text-sm hover:bg-white/5 ${index === 0 ? "bg-white/[0.04]" : ""}`}
-              // Keeps the focus (and the caret) in the text area.
-              onMouseDown={(event) => event.preventDefault()}
-              onClick={() => choose(suggestion)}
-            >
-              <span className="font-mono text-white">{suggestion.label}</span>
-              <span className="truncate text-xs text-zinc-400">{suggestion.hint}</span>
-            </li>
-          ))}
-        </ul>
-      )}
 
       {otherColumns.length > 0 && (
         <div className="flex flex-wrap gap-1.5" aria-label="Columnas de la tabla" role="group">
