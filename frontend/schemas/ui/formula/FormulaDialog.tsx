@@ -204,7 +204,7 @@ function FormulaEditor({ titleId, node, row, onClose }: FormulaEditorProps) {
               id={listId}
               role="listbox"
               aria-label="Sugerencias"
-              className="absolute inset-x-0 top-full z-10 mt-1 flex max-h-60 flex-col overflow-auto rounded-lg border border-zinc-700 bg-[#0E0E10] py-1 shadow-xl shadow-black/60"
+              className="absolute inset-x-0 top-full z-10 mt-1 flex max-h-52 flex-col overflow-auto rounded-lg border border-zinc-700 bg-[#0E0E10] py-1 shadow-xl shadow-black/60"
             >
               {suggestions.map((suggestion, index) => (
                 <li
