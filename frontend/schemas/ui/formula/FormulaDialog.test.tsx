@@ -221,12 +221,14 @@ describe("FormulaDialog", () => {
     }
   });
 
-  it("marks a valid formula unverified while the catalogue is missing", () => {
-    const { type, status } = renderDialog("nota", { functions: null });
+  it("marks a valid formula unverified while the catalogue is missing, checks again when it arrives", () => {
+    const { type, status, store } = renderDialog("nota", { functions: null });
     type("FOO({cantidad})");
     expect(status()).toBe(
       " Fórmula válida · funciones sin verificar (sin conexión)= FOO({cantidad})",
     );
+    act(() => store.set(formulaCatalogAtom, catalog));
+    expect(status()).toBe("la función FOO no existe en Excel o no está permitida");
   });
 
   it.each([
