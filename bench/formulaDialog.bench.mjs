@@ -72,18 +72,22 @@ async function bundle() {
   return { code, css: String(css ?? "") };
 }
 
-// Runs in the page: mounts the dialog and records, for each key, the time from the page
-// starting to handle the key (its first keydown listener) to the status laid out again,
-// i.e. all the work the key costs the page. React finishes the redraw of a controlled
-// field inside the input event, and a microtask queued after it runs after any microtask
-// React queued, so the status is final when it is measured.
-function install({ nodes, size }) {
+// Runs in the page: mounts the dialog, with the catalogue padded to the backend's size.
+function mountDialog({ nodes, size }) {
   const { mount, catalog } = window.formulaDialogBench;
   const padded = [...catalog];
   for (let i = padded.length; i < size; i++) {
     padded.push({ name: `FN${i}`, aliases: [`FUNCION${i}`], category: "bench", returns: "number", minArgs: 1, maxArgs: -1, description: "Función de relleno." });
   }
   mount(document.getElementById("root"), { nodes, catalog: padded, target: { nodeId: "t0", fieldName: "c30" } });
+}
+
+// Runs in the page: records, for each key, the time from the page starting to handle it
+// (its first keydown listener) to `watched` laid out again, i.e. all the work the key
+// costs the page. React finishes the redraw of a controlled field inside the input event,
+// and a microtask queued after it runs after any microtask React queued, so the element is
+// final when it is measured.
+function listen(watched) {
   const times = [];
   window.bench = { times, recording: false };
   let keyAt = null;
@@ -92,10 +96,25 @@ function install({ nodes, size }) {
     const started = keyAt;
     keyAt = null;
     queueMicrotask(() => {
-      document.querySelector('[data-testid="formula-status"]').getBoundingClientRect();
+      document.querySelector(watched).getBoundingClientRect();
       if (started !== null && window.bench.recording) times.push(performance.now() - started);
     });
   });
+}
+
+/** Types TYPED into the focused field for a warm-up round and ROUNDS counted ones. */
+async function typeRounds(page, check) {
+  for (let round = 0; round <= ROUNDS; round++) {
+    await page.keyboard.press("Control+A");
+    await page.keyboard.press("Backspace");
+    await page.evaluate((on) => { window.bench.recording = on; }, round > 0);
+    await page.keyboard.type(TYPED);
+    await page.evaluate(() => { window.bench.recording = false; });
+    await check();
+  }
+  const times = await page.evaluate(() => window.bench.times);
+  if (times.length !== ROUNDS * TYPED.length) throw new Error(`expected a time per key, got ${times.length}`);
+  return times;
 }
 
 function percentile(values, p) {
@@ -110,28 +129,33 @@ export async function run() {
     const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
     await page.setContent(`<!doctype html><html lang="es"><title>formula dialog</title><style>${css}</style><body class="bg-black"><div id="root"></div></body></html>`);
     await page.addScriptTag({ content: code });
-    await page.evaluate(install, { nodes: canvas(), size: CATALOG_SIZE });
+    await page.evaluate(mountDialog, { nodes: canvas(), size: CATALOG_SIZE });
+    await page.evaluate(listen, '[data-testid="formula-status"]');
     const area = page.getByRole("textbox", { name: "Fórmula" });
     await area.waitFor();
     await area.focus();
     const status = page.getByTestId("formula-status");
-    // A warm-up round, then the counted ones.
-    for (let round = 0; round <= ROUNDS; round++) {
-      await page.keyboard.press("Control+A");
-      await page.keyboard.press("Backspace");
-      await page.evaluate((on) => { window.bench.recording = on; }, round > 0);
-      await page.keyboard.type(TYPED);
-      await page.evaluate(() => { window.bench.recording = false; });
+    const times = await typeRounds(page, async () => {
       const shown = await status.textContent();
       if (!shown.endsWith(EXPECTED)) throw new Error(`the dialog did not check the typed formula: ${shown}`);
-    }
-    const times = await page.evaluate(() => window.bench.times);
-    if (times.length !== ROUNDS * TYPED.length) throw new Error(`expected a time per key, got ${times.length}`);
+    });
+
+    // Baseline, in the same run: the same keys into a bare text area, measured the same way.
+    // It carries the browser's own cost of a key and whatever the machine's load adds.
+    const bare = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+    await bare.setContent(`<!doctype html><html lang="es"><title>bare</title><textarea aria-label="bare" rows="2"></textarea></html>`);
+    await bare.evaluate(listen, "textarea");
+    await bare.focus("textarea");
+    const baseline = await typeRounds(bare, async () => {
+      if ((await bare.inputValue("textarea")) !== TYPED) throw new Error("the bare text area lost keys");
+    });
+
     const p95 = percentile(times, 95);
-    process.stderr.write(`bench: formula dialog key ms ${JSON.stringify({ p50: percentile(times, 50), p95, max: Math.max(...times) })}\n`);
+    const base95 = percentile(baseline, 95);
+    process.stderr.write(`bench: formula dialog key ms ${JSON.stringify({ p50: percentile(times, 50), p95, max: Math.max(...times), bareP50: percentile(baseline, 50), bareP95: base95 })}\n`);
     return [[`Formula dialog, key to updated status, ${COLUMNS}-column table on a canvas of ${OTHER_TABLES + 1} tables, ${CATALOG_SIZE}-function catalogue ` +
-      `(headless Chromium, real key events; p95 of ${times.length} keys after a warm-up round; median ${percentile(times, 50).toFixed(1)} ms, slowest ${Math.max(...times).toFixed(1)} ms)`,
-      `${p95.toFixed(1)} ms`, "", "", "< 16 ms"]];
+      `(headless Chromium, real key events; p95 of ${times.length} keys after a warm-up round; median ${percentile(times, 50).toFixed(1)} ms, slowest ${Math.max(...times).toFixed(1)} ms; baseline: a bare text area)`,
+      `${p95.toFixed(1)} ms`, `${base95.toFixed(1)} ms`, `${(p95 / Math.max(base95, 0.1)).toFixed(1)}×`, "< 16 ms"]];
   } finally {
     await browser.close();
   }
