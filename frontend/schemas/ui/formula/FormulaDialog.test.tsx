@@ -2,9 +2,14 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { Provider, createStore } from "jotai";
 import { describe, expect, it } from "vitest";
 import { ExecutorRegistryProvider } from "../../../core/registry";
-import { canvasNodesAtom, formulaCatalogAtom, formulaEditorTargetAtom } from "../../designerAtoms";
-import type { FormulaFunction, TableNode } from "../../domain/schemaModel";
-import { rows, tableNode } from "../../testing/canvas";
+import {
+  canvasEdgesAtom,
+  canvasNodesAtom,
+  formulaCatalogAtom,
+  formulaEditorTargetAtom,
+} from "../../designerAtoms";
+import type { FormulaFunction, RelationEdge, TableNode } from "../../domain/schemaModel";
+import { relationEdge, rows, tableNode } from "../../testing/canvas";
 import { catalog } from "../../testing/formulaCatalog";
 import { ValidateFormulaExecutor } from "../../usecases/templates/ValidateFormulaExecutor";
 import { ValidateSchemaFormulasExecutor } from "../../usecases/ValidateSchemaFormulasExecutor";
@@ -26,11 +31,13 @@ function renderDialog(
   fieldName: string,
   {
     nodes = [PEDIDOS],
+    edges = [],
     functions = catalog,
-  }: { nodes?: TableNode[]; functions?: FormulaFunction[] | null } = {},
+  }: { nodes?: TableNode[]; edges?: RelationEdge[]; functions?: FormulaFunction[] | null } = {},
 ) {
   const store = createStore();
   store.set(canvasNodesAtom, nodes);
+  store.set(canvasEdgesAtom, edges);
   store.set(formulaCatalogAtom, functions);
   const registry = {
     validateFormulaExecutor: new ValidateFormulaExecutor(store),
@@ -219,6 +226,17 @@ describe("FormulaDialog", () => {
       fireEvent.keyDown(dialog.area(), { key: "Enter" });
       expect(dialog.target()).not.toBeNull();
     }
+  });
+
+  it("refuses a formula on a relation column drawn to another table", () => {
+    const nodes = [
+      tableNode("n1", "Pedidos", rows("id:integer", "cantidad:integer", "cliente:integer")),
+      tableNode("n2", "clientes", rows("id:integer", "nombre")),
+    ];
+    const edges = [relationEdge("n1", "n2", { fromColumn: "cliente", toColumn: "id" })];
+    const { type, status } = renderDialog("cliente", { nodes, edges });
+    type("{cantidad}+1");
+    expect(status()).toBe("una columna de relación se elige de una lista, no puede tener fórmula");
   });
 
   it("marks a valid formula unverified while the catalogue is missing, checks again when it arrives", () => {

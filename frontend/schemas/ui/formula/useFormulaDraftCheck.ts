@@ -11,11 +11,14 @@ import { useSchemaExecutors } from "../useSchemaExecutors";
 
 const rules = new SchemaFormulaRules();
 
+// Tables are told apart as the issues are matched to them: trimmed and lower-cased.
+const sameName = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
+
 /**
  * The live check of a column's draft formula: first on its own, against the table's
- * columns, then as if it were saved, since a formula that is fine alone can still break a
- * rule of the whole schema (a key, a relation column, a cycle). Runs again when the text,
- * the canvas or the catalogue changes.
+ * columns, then as if it were saved in a copy of the canvas, since a formula that is fine
+ * alone can still break a rule of the whole schema (a key, a relation column, a cycle).
+ * Runs again when the text, the canvas or the catalogue changes.
  */
 export function useFormulaDraftCheck(text: string, nodeId: string, fieldName: string): DraftCheck {
   const { validateFormulaExecutor, validateSchemaFormulasExecutor } = useSchemaExecutors();
@@ -34,19 +37,22 @@ export function useFormulaDraftCheck(text: string, nodeId: string, fieldName: st
       return { state: "invalid", message: result.error };
     }
     const table = node.data.headerTable;
-    const saved = setFormula(nodes, nodeId, fieldName, result.normalized);
+    // The draft as if saved. Only its own table's rules can say anything about this column
+    // (a formula reaches only its table's columns), so the other tables are left out of the
+    // check run on every key; the relations stay whole, as they mark relation columns.
+    const saved = canvasToDefinition(
+      setFormula(nodes, nodeId, fieldName, result.normalized),
+      edges,
+    );
+    const own = { ...saved, tables: saved.tables.filter((item) => sameName(item.name, table)) };
     const issue = validateSchemaFormulasExecutor
-      .executeForCanvas(saved, edges)
+      .execute(own)
       .find((candidate) => issueMatches(candidate, table, fieldName));
     if (issue !== undefined) {
       return { state: "invalid", message: issue.message };
     }
     // A cycle is reported on its first column only; this column may be further along it.
-    const cycle = cycleThrough(
-      rules.cycles(canvasToDefinition(saved, edges), catalog),
-      table,
-      fieldName,
-    );
+    const cycle = cycleThrough(rules.cycles(own, catalog), table, fieldName);
     if (cycle !== undefined) {
       return { state: "invalid", message: cycleMessage(cycle.columns) };
     }
