@@ -102,16 +102,17 @@ function listen(watched) {
   });
 }
 
-/** Types TYPED into the focused field for a warm-up round and ROUNDS counted ones. */
-async function typeRounds(page, check) {
-  for (let round = 0; round <= ROUNDS; round++) {
-    await page.keyboard.press("Control+A");
-    await page.keyboard.press("Backspace");
-    await page.evaluate((on) => { window.bench.recording = on; }, round > 0);
-    await page.keyboard.type(TYPED);
-    await page.evaluate(() => { window.bench.recording = false; });
-    await check();
-  }
+/** Types TYPED into the page's focused field, counted or not, and checks what it shows. */
+async function typeRound(page, counted, check) {
+  await page.keyboard.press("Control+A");
+  await page.keyboard.press("Backspace");
+  await page.evaluate((on) => { window.bench.recording = on; }, counted);
+  await page.keyboard.type(TYPED);
+  await page.evaluate(() => { window.bench.recording = false; });
+  await check();
+}
+
+async function timesOf(page) {
   const times = await page.evaluate(() => window.bench.times);
   if (times.length !== ROUNDS * TYPED.length) throw new Error(`expected a time per key, got ${times.length}`);
   return times;
@@ -135,20 +136,32 @@ export async function run() {
     await area.waitFor();
     await area.focus();
     const status = page.getByTestId("formula-status");
-    const times = await typeRounds(page, async () => {
+    const checkDialog = async () => {
       const shown = await status.textContent();
       if (!shown.endsWith(EXPECTED)) throw new Error(`the dialog did not check the typed formula: ${shown}`);
-    });
+    };
 
     // Baseline, in the same run: the same keys into a bare text area, measured the same way.
-    // It carries the browser's own cost of a key and whatever the machine's load adds.
+    // It carries the browser's own cost of a key and whatever the machine's load adds; the
+    // rounds alternate between the two pages so both meet the same load.
     const bare = await browser.newPage({ viewport: { width: 1024, height: 768 } });
     await bare.setContent(`<!doctype html><html lang="es"><title>bare</title><textarea aria-label="bare" rows="2"></textarea></html>`);
     await bare.evaluate(listen, "textarea");
-    await bare.focus("textarea");
-    const baseline = await typeRounds(bare, async () => {
+    const checkBare = async () => {
       if ((await bare.inputValue("textarea")) !== TYPED) throw new Error("the bare text area lost keys");
-    });
+    };
+
+    // A warm-up round each, then the counted ones.
+    for (let round = 0; round <= ROUNDS; round++) {
+      await page.bringToFront();
+      await area.focus();
+      await typeRound(page, round > 0, checkDialog);
+      await bare.bringToFront();
+      await bare.focus("textarea");
+      await typeRound(bare, round > 0, checkBare);
+    }
+    const times = await timesOf(page);
+    const baseline = await timesOf(bare);
 
     const p95 = percentile(times, 95);
     const base95 = percentile(baseline, 95);
