@@ -144,6 +144,13 @@ describe("formula dialog", () => {
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
 
+      // A column with a formula offers to remove it.
+      const computed = await openFormula(page, "cantidad");
+      await computed.getByRole("button", { name: "Quitar fórmula" }).waitFor();
+      await screenshot(page, "formula-with-remove");
+      await page.keyboard.press("Escape");
+      await computed.waitFor({ state: "detached" });
+
       const key = await openFormula(page, "id");
       await page.keyboard.type("{cantidad}");
       await key.getByText("la clave primaria se numera sola, no puede tener fórmula").waitFor();

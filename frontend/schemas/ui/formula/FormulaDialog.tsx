@@ -251,7 +251,11 @@ function FormulaEditor({ titleId, node, row, onClose }: FormulaEditorProps) {
 
       <footer className="flex items-center gap-2">
         {hasFormula && (
-          <Button variant="ghost" className="text-red-300" onClick={() => store(undefined)}>
+          <Button
+            variant="ghost"
+            className="text-red-300! hover:text-red-200!"
+            onClick={() => store(undefined)}
+          >
             Quitar fórmula
           </Button>
         )}
