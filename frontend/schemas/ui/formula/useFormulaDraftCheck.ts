@@ -11,7 +11,7 @@ import { useSchemaExecutors } from "../useSchemaExecutors";
 
 const rules = new SchemaFormulaRules();
 
-// Tables are told apart as the issues are matched to them: trimmed and lower-cased.
+// Tables are told apart as formula problems are matched to them: trimmed and lower-cased.
 const sameName = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
 
 /**
