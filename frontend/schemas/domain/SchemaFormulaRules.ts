@@ -50,8 +50,8 @@ export class SchemaFormulaRules {
 
   /**
    * The cycle each table reports (lower-cased names ending where they started), for a
-   * caller that must know every column a cycle passes through: the reported problem names only the
-   * first one.
+   * caller that must know every column a cycle passes through: the reported problem names
+   * only the first one.
    */
   cycles(
     definition: UncheckedDefinition | null | undefined,
