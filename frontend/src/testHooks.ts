@@ -1,6 +1,7 @@
 import { apiClient } from "../core/api";
 import { notices, type Notice, type Notices } from "../core/notices";
 import type { AppStore } from "../core/state";
+import * as designerAtoms from "../schemas/designerAtoms";
 import type { ExecutorRegistry } from "./executorRegistry";
 
 type NoticeState = Exclude<keyof Notices, "pending">;
@@ -12,6 +13,8 @@ interface TestHooks {
   /** The page's use cases and store, once the app has built them. */
   registry?: ExecutorRegistry;
   store?: AppStore;
+  /** The designer's state cells, to put a canvas or an open dialog into the store. */
+  designerAtoms?: typeof designerAtoms;
 }
 
 declare global {
@@ -61,5 +64,6 @@ export function exposeToTests(registry: ExecutorRegistry, store: AppStore): void
   if (import.meta.env.VITE_EXPOSE_TEST_HOOKS === "true" && window.__virelantTestHooks) {
     window.__virelantTestHooks.registry = registry;
     window.__virelantTestHooks.store = store;
+    window.__virelantTestHooks.designerAtoms = designerAtoms;
   }
 }

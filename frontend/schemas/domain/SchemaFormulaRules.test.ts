@@ -155,6 +155,20 @@ describe("schema formula rules", () => {
   it("reads no definition at all as no issues", () => {
     expect(rules.validate(undefined, catalog)).toEqual([]);
   });
+
+  it("gives each reported cycle's whole path, with the table as named", () => {
+    const definition = {
+      tables: [
+        { name: "t", columns: columns("a={b}", "b={c}", "c={b}", "d={e}", "e={d}") },
+        { name: " U ", columns: columns("x={y}+{z}", "y", "z={x}") },
+        { name: "v", columns: columns("p={q}", "q") },
+      ],
+    };
+    expect(rules.cycles(definition, catalog)).toEqual([
+      { table: "t", columns: ["b", "c", "b"] },
+      { table: "U", columns: ["x", "z", "x"] },
+    ]);
+  });
 });
 
 describe("cycle search", () => {

@@ -1,4 +1,4 @@
-import { findCycle } from "./formulaCycles";
+import { cycleMessage, findCycle } from "./formulaCycles";
 import { FormulaValidator } from "./FormulaValidator";
 import { columnKey, primaryKeyIndex, relationColumnKeys } from "./schemaKeys";
 import type {
@@ -11,6 +11,18 @@ import { fieldOf, listOf, textField } from "./unchecked";
 
 interface ReadColumn extends FormulaColumn {
   formula: string;
+}
+
+/** A table's formula cycle: its lower-cased column names, ending where it started. */
+export interface TableCycle {
+  table: string;
+  columns: string[];
+}
+
+interface TableCheck {
+  table: string;
+  issues: FormulaIssue[];
+  cycle: string[] | null;
 }
 
 /**
@@ -29,24 +41,49 @@ export class SchemaFormulaRules {
     definition: UncheckedDefinition | null | undefined,
     catalog: readonly FormulaFunction[] | null,
   ): FormulaIssue[] {
+    return this.checkTables(definition, catalog).flatMap(({ table, issues, cycle }) =>
+      cycle === null
+        ? issues
+        : [...issues, { table, column: cycle[0] as string, message: cycleMessage(cycle) }],
+    );
+  }
+
+  /**
+   * The cycle each table reports (lower-cased names ending where they started), for a
+   * caller that must know every column a cycle passes through: the reported problem names
+   * only the first one.
+   */
+  cycles(
+    definition: UncheckedDefinition | null | undefined,
+    catalog: readonly FormulaFunction[] | null,
+  ): TableCycle[] {
+    return this.checkTables(definition, catalog).flatMap(({ table, cycle }) =>
+      cycle === null ? [] : [{ table, columns: cycle }],
+    );
+  }
+
+  private checkTables(
+    definition: UncheckedDefinition | null | undefined,
+    catalog: readonly FormulaFunction[] | null,
+  ): TableCheck[] {
     const relationColumns = relationColumnKeys(definition?.relations);
-    const issues: FormulaIssue[] = [];
+    const checks: TableCheck[] = [];
     for (const table of listOf(definition?.tables)) {
       const name = textField(table, "name")?.trim() ?? "";
       const columns = fieldOf(table, "columns");
       if (name !== "" && Array.isArray(columns)) {
-        issues.push(...this.tableIssues(name, readColumns(columns), relationColumns, catalog));
+        checks.push(this.checkTable(name, readColumns(columns), relationColumns, catalog));
       }
     }
-    return issues;
+    return checks;
   }
 
-  private tableIssues(
+  private checkTable(
     table: string,
     columns: ReadColumn[],
     relationColumns: ReadonlySet<string>,
     catalog: readonly FormulaFunction[] | null,
-  ): FormulaIssue[] {
+  ): TableCheck {
     const issues: FormulaIssue[] = [];
     const keyIndex = primaryKeyIndex(table, columns);
     const list = columns.map(({ name, type }) => ({ name, type }));
@@ -72,15 +109,7 @@ export class SchemaFormulaRules {
         }
       }
     });
-    const cycle = findCycle(dependsOn);
-    if (cycle !== null) {
-      issues.push({
-        table,
-        column: cycle[0] as string,
-        message: `las fórmulas forman un ciclo (${cycle.join(" -> ")})`,
-      });
-    }
-    return issues;
+    return { table, issues, cycle: findCycle(dependsOn) };
   }
 }
 

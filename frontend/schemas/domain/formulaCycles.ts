@@ -43,3 +43,8 @@ export function findCycle(dependsOn: ReadonlyMap<string, readonly string[]>): st
   }
   return null;
 }
+
+/** The message of a formula cycle, as lower-cased names ending where they started. */
+export function cycleMessage(cycle: readonly string[]): string {
+  return `las fórmulas forman un ciclo (${cycle.join(" -> ")})`;
+}
