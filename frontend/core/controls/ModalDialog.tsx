@@ -1,7 +1,7 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { FadePresence } from "./FadePresence";
-import { useFocusTrap } from "./useFocusTrap";
+import { FOCUS_TRAP_ATTRIBUTE, useFocusTrap } from "./useFocusTrap";
 
 interface ModalDialogProps {
   isActive: boolean;
@@ -54,6 +54,7 @@ export function ModalDialog({
         <div
           ref={dialogRef}
           tabIndex={-1}
+          {...{ [FOCUS_TRAP_ATTRIBUTE]: "" }}
           role="dialog"
           aria-modal="true"
           aria-labelledby={labelledBy}

@@ -158,6 +158,25 @@ describe("ModalDialog", () => {
     expect(onClose).not.toHaveBeenCalled();
   });
 
+  it("gives focus back to the opener when its content focuses a field of its own", () => {
+    function Page({ open }: { open: boolean }) {
+      return (
+        <>
+          <button>fuera</button>
+          <ModalDialog isActive={open}>
+            <input aria-label="campo" autoFocus />
+          </ModalDialog>
+        </>
+      );
+    }
+    const { rerender } = render(<Page open={false} />);
+    screen.getByText("fuera").focus();
+    rerender(<Page open />);
+    expect(document.activeElement).toBe(screen.getByLabelText("campo"));
+    rerender(<Page open={false} />);
+    expect(document.activeElement).toBe(screen.getByText("fuera"));
+  });
+
   it("keeps Tab inside while open and gives focus back when it closes", () => {
     function Page({ open }: { open: boolean }) {
       return (
