@@ -1,4 +1,20 @@
+import { ReactFlowProvider } from "@xyflow/react";
+import { useAtomValue, useSetAtom } from "jotai";
+import { useState } from "react";
+import {
+  aiRepliesAtom,
+  currentSchemaIdAtom,
+  proposalErrorAtom,
+  proposalStatusAtom,
+  proposalStreamAtom,
+  schemaReadOnlyAtom,
+} from "../../designerAtoms";
 import { AssistantPanel } from "../assistant/AssistantPanel";
+import { useSchemaExecutors } from "../useSchemaExecutors";
+import { DesignerCanvas } from "./DesignerCanvas";
+import { EditorHeader } from "./EditorHeader";
+import { EditorToolbar } from "./EditorToolbar";
+import { useAutosave } from "./useAutosave";
 
 interface SchemaEditorProps {
   /** Shows the schema list again, after " Volver" has saved. */
@@ -7,15 +23,51 @@ interface SchemaEditorProps {
 
 /**
  * The editor: its header, the canvas, and at the window's right edge the toolbar with the
- * assistant panel beside it (the two move together when the panel opens).
+ * assistant panel beside it (the two move together when the panel opens). A schema whose
+ * data model exists can only be looked at, so it gets neither.
  */
-export function SchemaEditor(props: SchemaEditorProps) {
-  void props;
+export function SchemaEditor({ onBack }: SchemaEditorProps) {
+  const { saveCurrentSchemaExecutor } = useSchemaExecutors();
+  const schemaId = useAtomValue(currentSchemaIdAtom);
+  const readOnly = useAtomValue(schemaReadOnlyAtom);
+  const setAiReplies = useSetAtom(aiRepliesAtom);
+  const setProposalStream = useSetAtom(proposalStreamAtom);
+  const setProposalStatus = useSetAtom(proposalStatusAtom);
+  const setProposalError = useSetAtom(proposalErrorAtom);
+  const [leaving, setLeaving] = useState(false);
+
+  useAutosave(() => saveCurrentSchemaExecutor.execute());
+
+  const back = async () => {
+    setLeaving(true);
+    try {
+      await saveCurrentSchemaExecutor.execute();
+    } catch (error) {
+      console.error("[schema] no se pudo guardar al salir", error);
+    }
+    // The schema stays open; only its assistant session ends with the editor.
+    setAiReplies([]);
+    setProposalStream("");
+    setProposalStatus("idle");
+    setProposalError(null);
+    onBack();
+  };
+
   return (
     <div className="relative flex h-full flex-col">
-      <div className="absolute top-1/2 right-4 z-10 flex -translate-y-1/2 items-center gap-3">
-        <AssistantPanel />
+      <EditorHeader onBack={() => void back()} leaving={leaving} />
+      <div className="relative min-h-0 flex-1">
+        {/* One graph editor per opened schema, so each one is fitted to view once. */}
+        <ReactFlowProvider key={schemaId ?? "none"}>
+          <DesignerCanvas />
+        </ReactFlowProvider>
       </div>
+      {!readOnly && (
+        <div className="absolute top-1/2 right-4 z-10 flex -translate-y-1/2 items-center gap-3">
+          <EditorToolbar />
+          <AssistantPanel />
+        </div>
+      )}
     </div>
   );
 }
