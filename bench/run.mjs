@@ -5,8 +5,9 @@ import { run as services } from "./services.bench.mjs";
 import { run as loader } from "./loader.bench.mjs";
 import { run as schemas } from "./schemas.bench.mjs";
 import { run as templates } from "./templates.bench.mjs";
+import { run as designer } from "./designer.bench.mjs";
 
-const suites = { shell, services, loader, schemas, templates };
+const suites = { shell, services, loader, schemas, templates, designer };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {
