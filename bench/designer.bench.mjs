@@ -58,7 +58,7 @@ export function bigCanvas() {
   return { name: "Bench", nodes, edges };
 }
 
-async function bundle() {
+export async function bundle() {
   const { build } = await import(`${frontendDir}/node_modules/vite/dist/node/index.js`);
   const { default: tailwindcss } = await import(`${frontendDir}/node_modules/@tailwindcss/vite/dist/index.mjs`);
   // The interface reads its backend address at start; nothing is sent to it here.
@@ -92,7 +92,7 @@ async function bundle() {
   return { code, css: String(css) };
 }
 
-async function freshPage(browser, { code, css }) {
+export async function freshPage(browser, { code, css }) {
   const page = await browser.newPage({ viewport: VIEW });
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
@@ -104,7 +104,7 @@ async function freshPage(browser, { code, css }) {
 
 // Runs in the page: opens the schema and answers the time until the frame in which every
 // box is measured and visible and the view has been fitted.
-function openAndTime({ schema, tables }) {
+export function openAndTime({ schema, tables }) {
   return new Promise((resolve) => {
     const t0 = performance.now();
     window.designerBench.openEditor(document.getElementById("root"), schema);
@@ -149,7 +149,7 @@ const percentile = (values, p) => {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 };
 
-async function dragAcross(page) {
+export async function dragAcross(page) {
   // A box near the middle of the fitted view, dragged by its header over the others.
   const box = page.locator(".react-flow__node").nth(44);
   const header = await box.locator("span").first().boundingBox();

@@ -23,7 +23,6 @@ import {
 } from "../../designerAtoms";
 import { addTable, connect } from "../../domain/canvasOperations";
 import type { FormulaIssue } from "../../domain/schemaModel";
-import { useFormulaIssues } from "../useFormulaIssues";
 import {
   applyRelationChanges,
   applyTableChanges,
@@ -34,11 +33,14 @@ import {
   type FlowTable,
 } from "./canvasChanges";
 import { TableBox } from "./TableBox";
+import { useCanvasFormulaIssues } from "./useCanvasFormulaIssues";
 import { TableBoxContext, type TableBoxSettings } from "./tableBoxContext";
 
 // Built once: the graph editor redraws every node when these objects change.
 const NODE_TYPES: NodeTypes = { customForm: TableBox };
 const FIT_VIEW: FitViewOptions = { padding: 0.3, maxZoom: 1 };
+// Low enough for the fit to take in every table of a large schema.
+const MIN_ZOOM = 0.1;
 const DELETE_KEYS = ["Backspace", "Delete"];
 const HIDE_ATTRIBUTION = { hideAttribution: true };
 const SPANISH_LABELS: Partial<AriaLabelConfig> = {
@@ -87,7 +89,7 @@ export function DesignerCanvas() {
   // view when its first table is placed where the user clicked.
   const [fitOnOpen] = useState(() => nodes.length > 0);
 
-  const issues = useSteadyIssues(useFormulaIssues());
+  const issues = useSteadyIssues(useCanvasFormulaIssues());
   const boxSettings = useMemo<TableBoxSettings>(() => ({ readOnly, issues }), [readOnly, issues]);
 
   const onNodesChange = useCallback(
@@ -184,6 +186,7 @@ export function DesignerCanvas() {
         deleteKeyCode={editable ? DELETE_KEYS : null}
         fitView={fitOnOpen}
         fitViewOptions={FIT_VIEW}
+        minZoom={MIN_ZOOM}
         ariaLabelConfig={SPANISH_LABELS}
         proOptions={HIDE_ATTRIBUTION}
       >

@@ -1,6 +1,6 @@
 import { ReactFlowProvider } from "@xyflow/react";
 import { useAtomValue, useSetAtom } from "jotai";
-import { useState } from "react";
+import { useCallback, useState } from "react";
 import {
   aiRepliesAtom,
   currentSchemaIdAtom,
@@ -15,6 +15,15 @@ import { DesignerCanvas } from "./DesignerCanvas";
 import { EditorHeader } from "./EditorHeader";
 import { EditorToolbar } from "./EditorToolbar";
 import { useAutosave } from "./useAutosave";
+
+/**
+ * The autosave watches every canvas change; kept in a leaf of its own so that those
+ * changes (one per pointer move while dragging) do not redraw the header and the toolbar.
+ */
+function Autosave({ save }: { save: () => Promise<void> }) {
+  useAutosave(save);
+  return null;
+}
 
 interface SchemaEditorProps {
   /** Shows the schema list again, after " Volver" has saved. */
@@ -35,8 +44,7 @@ export function SchemaEditor({ onBack }: SchemaEditorProps) {
   const setProposalStatus = useSetAtom(proposalStatusAtom);
   const setProposalError = useSetAtom(proposalErrorAtom);
   const [leaving, setLeaving] = useState(false);
-
-  useAutosave(() => saveCurrentSchemaExecutor.execute());
+  const save = useCallback(() => saveCurrentSchemaExecutor.execute(), [saveCurrentSchemaExecutor]);
 
   const back = async () => {
     setLeaving(true);
@@ -55,6 +63,7 @@ export function SchemaEditor({ onBack }: SchemaEditorProps) {
 
   return (
     <div className="relative flex h-full flex-col">
+      <Autosave save={save} />
       <EditorHeader onBack={() => void back()} leaving={leaving} />
       <div className="relative min-h-0 flex-1">
         {/* One graph editor per opened schema, so each one is fitted to view once. */}

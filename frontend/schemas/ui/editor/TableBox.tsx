@@ -154,7 +154,7 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
       <Handle type="target" position={Position.Left} style={HANDLE_STYLE} />
       <div
         ref={boxRef}
-        className={`h-full w-full overflow-hidden rounded-lg border bg-[#0B0B0C] shadow-lg transition-colors ${
+        className={`h-full w-full overflow-hidden rounded-lg border bg-[#0B0B0C] transition-colors ${
           overResizer || selected ? "border-primary" : "border-zinc-700"
         }`}
       >
@@ -197,8 +197,23 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
   );
 }
 
-/** One table box of the canvas; memoised so that a change to one box redraws only it. */
-export const TableBox = memo(TableBoxView);
+/**
+ * Where the box stands is the graph editor's business: moving it must not redraw its
+ * content, so only what the content shows is compared.
+ */
+function sameBox(a: NodeProps<FlowTable>, b: NodeProps<FlowTable>): boolean {
+  return (
+    a.id === b.id &&
+    a.data === b.data &&
+    a.selected === b.selected &&
+    a.width === b.width &&
+    a.height === b.height &&
+    a.isConnectable === b.isConnectable
+  );
+}
+
+/** One table box of the canvas; a change to one box or a move of it redraws no other. */
+export const TableBox = memo(TableBoxView, sameBox);
 
 interface ColumnLineProps {
   row: ColumnRow;
