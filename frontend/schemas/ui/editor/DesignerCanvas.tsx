@@ -190,7 +190,12 @@ export function DesignerCanvas() {
         ariaLabelConfig={SPANISH_LABELS}
         proOptions={HIDE_ATTRIBUTION}
       >
-        <Background variant={BackgroundVariant.Dots} gap={20} color="var(--color-zinc-800)" />
+        <Background
+          variant={BackgroundVariant.Dots}
+          gap={20}
+          size={1.5}
+          color="var(--color-zinc-800)"
+        />
       </ReactFlow>
     </TableBoxContext>
   );
