@@ -149,13 +149,18 @@ describe("designer canvas", () => {
       );
       assert.deepEqual(record.edges, []);
 
+      // One load only: each load revalidates the session, and two at once would race.
       await page.reload();
-      await designerPage(page);
+      await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
       await page.getByRole("button", { name, exact: true }).click();
       await page.getByRole("heading", { name, exact: true }).waitFor();
       await tables(page).first().waitFor();
       assert.equal(await tables(page).count(), 1);
       assert.deepEqual(await rowNames(tables(page).first()), ["nombre", "metodo", "precio"]);
+
+      // " Volver" saves and shows the list again.
+      await page.getByRole("button", { name: "Volver" }).click();
+      await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
