@@ -25,6 +25,7 @@ import type { ColumnRow, FormulaIssue } from "../../domain/schemaModel";
 import { issueMatches } from "../useFormulaIssues";
 import type { FlowTable } from "./canvasChanges";
 import { columnEntryOutcome } from "./columnEntry";
+import { formulaBadge, type BadgeTone } from "./formulaBadge";
 import { TableBoxContext } from "./tableBoxContext";
 
 export const MIN_BOX = { width: 180, height: 80 } as const;
@@ -235,26 +236,22 @@ function ColumnLine({ row, issue, readOnly, onOpen }: ColumnLineProps) {
 const BADGE =
   "flex h-5 shrink-0 items-center rounded px-1 font-mono text-[11px] leading-none italic";
 
+const TONES: Record<BadgeTone, string> = {
+  error: "bg-red-500/15 text-red-400",
+  formula: "bg-primary/15 text-primary",
+  // Faint and shown only while the column is pointed at (or the badge has the focus).
+  empty: "text-zinc-400 opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
+};
+
 function FormulaBadge({ row, issue, readOnly, onOpen }: ColumnLineProps) {
-  const hasFormula = row.formula !== undefined;
-  if (readOnly && !hasFormula) {
+  const badge = formulaBadge(row, issue, readOnly);
+  if (badge === null) {
     return null;
   }
-  const label =
-    issue !== undefined
-      ? `Fórmula con error: ${issue.message}`
-      : hasFormula
-        ? `Fórmula: ${row.formula}`
-        : "Agregar fórmula";
-  const look =
-    issue !== undefined
-      ? "bg-red-500/15 text-red-400"
-      : hasFormula
-        ? "bg-primary/15 text-primary"
-        : "text-zinc-400 opacity-0 group-hover:opacity-100 focus-visible:opacity-100";
+  const look = `${BADGE} ${TONES[badge.tone]}`;
   if (readOnly) {
     return (
-      <span role="img" aria-label={label} title={label} className={`${BADGE} ${look}`}>
+      <span role="img" aria-label={badge.label} title={badge.label} className={look}>
         fx
       </span>
     );
@@ -262,10 +259,10 @@ function FormulaBadge({ row, issue, readOnly, onOpen }: ColumnLineProps) {
   return (
     <button
       type="button"
-      aria-label={`${label} (${row.fieldName})`}
-      title={label}
+      aria-label={`${badge.label} (${row.fieldName})`}
+      title={badge.label}
       onClick={onOpen}
-      className={`nodrag ${BADGE} ${look} hover:bg-white/10 focus-visible:outline-2 focus-visible:outline-primary`}
+      className={`nodrag ${look} hover:bg-white/10 focus-visible:outline-2 focus-visible:outline-primary`}
     >
       fx
     </button>
