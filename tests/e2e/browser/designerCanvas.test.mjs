@@ -26,9 +26,9 @@ async function designerPage(page) {
 
 async function createSchema(page, name) {
   await page.getByRole("button", { name: "Crear schema" }).click();
-  const dialog = page.getByRole("dialog", { name: "Nuevo schema" });
-  await dialog.getByPlaceholder("Mi proyecto").fill(name);
-  await dialog.getByRole("button", { name: "Aceptar" }).click();
+  await page.getByText("Nuevo schema").waitFor();
+  await page.getByPlaceholder("Mi proyecto").fill(name);
+  await page.getByRole("button", { name: "Aceptar" }).click();
   await page.getByRole("heading", { name, exact: true }).waitFor();
 }
 
@@ -78,6 +78,10 @@ describe("designer canvas", () => {
       const [first, second] = [tables(page).nth(0), tables(page).nth(1)];
       const firstBox = await first.boundingBox();
       const secondBox = await second.boundingBox();
+      // An empty schema is not fitted to its first table: the box stands where it was placed.
+      const paneBox = await pane.boundingBox();
+      assert.ok(Math.abs(firstBox.x - (paneBox.x + 120)) <= 2, `first table at x ${firstBox.x}`);
+      assert.ok(Math.abs(firstBox.y - (paneBox.y + 140)) <= 2, `first table at y ${firstBox.y}`);
       assert.ok(
         secondBox.x > firstBox.x + firstBox.width,
         "the second table is right of the first",
