@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { createStore, Provider } from "jotai";
 import { describe, expect, it } from "vitest";
 import { activeToolAtom, assistantOpenAtom, edgeLineStyleAtom } from "../../designerAtoms";
@@ -57,6 +57,10 @@ describe("EditorToolbar", () => {
       "true",
     );
     fireEvent.click(button("Seleccionar"));
+    expect(picker()).toBeNull();
+
+    fireEvent.click(button("Conectar"));
+    act(() => store.set(activeToolAtom, "select"));
     expect(picker()).toBeNull();
   });
 

@@ -52,10 +52,12 @@ export function EditorToolbar() {
   const [tool, setTool] = useAtom(activeToolAtom);
   const [assistantOpen, setAssistantOpen] = useAtom(assistantOpenAtom);
   const [lineStyle, setLineStyle] = useAtom(edgeLineStyleAtom);
-  const [pickerOpen, setPickerOpen] = useState(false);
+  const [pickerWanted, setPickerWanted] = useState(false);
+  // The picker belongs to the connect tool: leaving the tool any way (Escape too) hides it.
+  const pickerOpen = pickerWanted && tool === "connect";
 
   const choose = (next: "select" | "table") => {
-    setPickerOpen(false);
+    setPickerWanted(false);
     setTool(next);
   };
 
@@ -92,10 +94,10 @@ export function EditorToolbar() {
           showLabel={!pickerOpen}
           onClick={() => {
             if (tool === "connect") {
-              setPickerOpen(!pickerOpen);
+              setPickerWanted(!pickerOpen);
             } else {
               setTool("connect");
-              setPickerOpen(true);
+              setPickerWanted(true);
             }
           }}
         />
@@ -115,7 +117,7 @@ export function EditorToolbar() {
                 aria-pressed={lineStyle === option.style}
                 onClick={() => {
                   setLineStyle(option.style);
-                  setPickerOpen(false);
+                  setPickerWanted(false);
                 }}
                 className={`flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-xs focus-visible:outline-2 focus-visible:outline-primary ${
                   lineStyle === option.style

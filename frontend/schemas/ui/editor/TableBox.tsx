@@ -80,6 +80,9 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
   });
 
   const openRow = () => {
+    if (adding) {
+      return;
+    }
     const size = currentSize();
     remembered.current = size;
     setAdding(true);
