@@ -5,9 +5,10 @@ import { run as services } from "./services.bench.mjs";
 import { run as loader } from "./loader.bench.mjs";
 import { run as schemas } from "./schemas.bench.mjs";
 import { run as templates } from "./templates.bench.mjs";
+import { run as designer } from "./designer.bench.mjs";
 import { run as formulaDialog } from "./formulaDialog.bench.mjs";
 
-const suites = { shell, services, loader, schemas, templates, formulaDialog };
+const suites = { shell, services, loader, schemas, templates, designer, formulaDialog };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

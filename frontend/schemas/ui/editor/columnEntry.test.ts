@@ -1,0 +1,37 @@
+import { describe, expect, it } from "vitest";
+import { rows } from "../../testing/canvas";
+import { columnEntryOutcome } from "./columnEntry";
+
+describe("columnEntryOutcome", () => {
+  const existing = rows("nombre", "precio:decimal");
+
+  it.each([
+    ["a blank name cancels without a message", "   ", "string", { kind: "cancel" }],
+    [
+      "a new name is trimmed and added with its type",
+      "  cantidad ",
+      "integer",
+      { kind: "add", row: { fieldName: "cantidad", type: "integer" } },
+    ],
+    [
+      "a name taken in another case is refused",
+      " Nombre",
+      "string",
+      { kind: "refuse", message: "Ya existe una fila con ese nombre en esta tabla" },
+    ],
+    [
+      "a type the designer does not offer is refused",
+      "fecha",
+      "date",
+      { kind: "refuse", message: "El tipo de campo no es válido" },
+    ],
+    [
+      "the name is checked before the type",
+      "PRECIO",
+      "date",
+      { kind: "refuse", message: "Ya existe una fila con ese nombre en esta tabla" },
+    ],
+  ])("%s", (_, name, type, outcome) => {
+    expect(columnEntryOutcome(name, type, existing)).toEqual(outcome);
+  });
+});

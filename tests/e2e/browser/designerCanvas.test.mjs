@@ -1,0 +1,211 @@
+// The schema designer's canvas in a plain browser: tables placed with the pointer, columns
+// added in the box (a duplicate refused), relations drawn between handles and removed with
+// the keyboard, the autosave that keeps it all across a reload, and axe on the editor.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { AxeBuilder } from "./lib/deps.mjs";
+import { createUser } from "./lib/standInApi.mjs";
+import { appUrl, browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
+
+const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
+
+const openPage = browserForFile();
+
+async function assertNoViolations(page, state) {
+  const { violations } = await new AxeBuilder({ page }).withTags(TAGS).analyze();
+  const summary = violations.map(
+    (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
+  );
+  assert.deepEqual(summary, [], `axe violations on ${state}`);
+}
+
+async function designerPage(page) {
+  await page.goto(`${appUrl}/loader/design`);
+  await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
+}
+
+async function createSchema(page, name) {
+  await page.getByRole("button", { name: "Crear schema" }).click();
+  await page.getByText("Nuevo schema").waitFor();
+  await page.getByPlaceholder("Mi proyecto").fill(name);
+  await page.getByRole("button", { name: "Aceptar" }).click();
+  await page.getByRole("heading", { name, exact: true }).waitFor();
+}
+
+const tables = (page) => page.locator(".react-flow__node");
+const relations = (page) => page.locator(".react-flow__edge");
+const rowNames = (table) => table.locator("li > span:first-child").allTextContents();
+
+/** Drags a connection from one box's right handle to another box's left handle. */
+async function connectBoxes(page, from, to) {
+  const start = await from.locator(".react-flow__handle.source").boundingBox();
+  const end = await to.locator(".react-flow__handle.target").boundingBox();
+  await page.mouse.move(start.x + start.width / 2, start.y + start.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(end.x + end.width / 2, end.y + end.height / 2, { steps: 12 });
+  await page.mouse.up();
+}
+
+/** The stored record of the schema, read through the page's own use cases. */
+async function storedSchema(page, name) {
+  return page.evaluate(async (wanted) => {
+    const { registry } = window.__virelantTestHooks;
+    const records = await registry.loadSchemasExecutor.execute();
+    return records.find((record) => record.name === wanted) ?? null;
+  }, name);
+}
+
+describe("designer canvas", () => {
+  test("tables, columns and relations are edited on the canvas and kept by the autosave", async () => {
+    const { userName, password } = await createUser("lienzo");
+    const { context, page, errors } = await openPage({ reducedMotion: "reduce" });
+    const name = "Lienzo de pedidos";
+    try {
+      await signInThroughForm(page, userName, password);
+      await page.getByRole("navigation", { name: "Secciones" }).waitFor();
+      await designerPage(page);
+      await createSchema(page, name);
+
+      // Two tables, placed where the pane is clicked with "Agregar hoja".
+      const addSheet = page.getByRole("button", { name: "Agregar hoja" });
+      await addSheet.click();
+      assert.equal(await addSheet.getAttribute("aria-pressed"), "true");
+      const pane = page.locator(".react-flow__pane");
+      await pane.click({ position: { x: 120, y: 140 } });
+      await pane.click({ position: { x: 520, y: 300 } });
+      await tables(page).nth(1).waitFor();
+      assert.equal(await tables(page).count(), 2);
+      const [first, second] = [tables(page).nth(0), tables(page).nth(1)];
+      const firstBox = await first.boundingBox();
+      const secondBox = await second.boundingBox();
+      // An empty schema is not fitted to its first table: the box stands where it was placed.
+      const paneBox = await pane.boundingBox();
+      assert.ok(Math.abs(firstBox.x - (paneBox.x + 120)) <= 2, `first table at x ${firstBox.x}`);
+      assert.ok(Math.abs(firstBox.y - (paneBox.y + 140)) <= 2, `first table at y ${firstBox.y}`);
+      assert.ok(
+        secondBox.x > firstBox.x + firstBox.width,
+        "the second table is right of the first",
+      );
+      assert.ok(secondBox.y > firstBox.y, "the second table is below the first");
+      assert.deepEqual(await rowNames(first), ["nombre", "metodo"]);
+
+      // Escape outside any field goes back to the pointer.
+      await page.keyboard.press("Escape");
+      assert.equal(
+        await page.getByRole("button", { name: "Seleccionar" }).getAttribute("aria-pressed"),
+        "true",
+      );
+
+      // A new column, then a duplicate of an existing one in another case.
+      await first.getByRole("button", { name: "Agregar columna a Mi Servicio" }).click();
+      const nameField = first.getByPlaceholder("Nombre");
+      assert.ok(await nameField.evaluate((el) => el === document.activeElement));
+      await nameField.fill("precio");
+      await first.getByLabel("Tipo de la columna").selectOption("decimal");
+      await nameField.press("Enter");
+      await first.getByText("precio").waitFor();
+      assert.deepEqual(await rowNames(first), ["nombre", "metodo", "precio"]);
+
+      await first.getByRole("button", { name: "Agregar columna a Mi Servicio" }).click();
+      await first.getByPlaceholder("Nombre").fill("Nombre");
+      await first.getByPlaceholder("Nombre").press("Enter");
+      await page.getByText("Ya existe una fila con ese nombre en esta tabla").waitFor();
+      assert.deepEqual(await rowNames(first), ["nombre", "metodo", "precio"]);
+      await screenshot(page, "designer-canvas-columns");
+
+      // A relation drawn between the two, then removed with the keyboard.
+      await connectBoxes(page, first, second);
+      await relations(page).first().waitFor({ state: "attached" });
+      assert.equal(await relations(page).count(), 1);
+      await connectBoxes(page, first, second);
+      assert.equal(await relations(page).count(), 1, "the same relation is drawn once");
+      await screenshot(page, "designer-canvas-relation");
+      await relations(page).first().focus();
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("Delete");
+      await relations(page).first().waitFor({ state: "detached" });
+      assert.equal(await tables(page).count(), 2, "removing a relation keeps both tables");
+
+      // Removing a table takes its relations with it.
+      await connectBoxes(page, first, second);
+      await relations(page).first().waitFor({ state: "attached" });
+      await second.locator("span", { hasText: "Mi Servicio" }).click();
+      await page.keyboard.press("Backspace");
+      await page.waitForFunction(() => document.querySelectorAll(".react-flow__node").length === 1);
+      assert.equal(await relations(page).count(), 0);
+
+      // The autosave keeps what the canvas shows once the edits stop.
+      let record = null;
+      for (let i = 0; i < 50; i += 1) {
+        record = await storedSchema(page, name);
+        if (record?.nodes.length === 1 && record.nodes[0].data.rows.length === 3) break;
+        await page.waitForTimeout(200);
+      }
+      assert.deepEqual(
+        record?.nodes.map((node) => node.data.rows.map((row) => [row.fieldName, row.type])),
+        [
+          [
+            ["nombre", "string"],
+            ["metodo", "string"],
+            ["precio", "decimal"],
+          ],
+        ],
+      );
+      assert.deepEqual(record.edges, []);
+
+      // One load only: each load revalidates the session, and two at once would race.
+      await page.reload();
+      await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
+      await page.getByRole("button", { name, exact: true }).click();
+      await page.getByRole("heading", { name, exact: true }).waitFor();
+      await tables(page).first().waitFor();
+      assert.equal(await tables(page).count(), 1);
+      assert.deepEqual(await rowNames(tables(page).first()), ["nombre", "metodo", "precio"]);
+
+      // " Volver" saves and shows the list again.
+      await page.getByRole("button", { name: "Volver" }).click();
+      await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("the editor passes axe with tables, a relation, a column being added and the line picker", async () => {
+    const { userName, password } = await createUser("lienzo-axe");
+    const { context, page } = await openPage({ reducedMotion: "reduce" });
+    try {
+      await signInThroughForm(page, userName, password);
+      await page.getByRole("navigation", { name: "Secciones" }).waitFor();
+      await designerPage(page);
+      await createSchema(page, "Accesible");
+      await assertNoViolations(page, "the empty editor");
+
+      await page.getByRole("button", { name: "Agregar hoja" }).click();
+      const pane = page.locator(".react-flow__pane");
+      await pane.click({ position: { x: 120, y: 160 } });
+      await pane.click({ position: { x: 480, y: 160 } });
+      await page.getByRole("button", { name: "Seleccionar" }).click();
+      await connectBoxes(page, tables(page).nth(0), tables(page).nth(1));
+      await relations(page).first().waitFor({ state: "attached" });
+      await tables(page).nth(0).locator("span", { hasText: "Mi Servicio" }).click();
+      await assertNoViolations(page, "the editor with two tables and a relation");
+
+      await tables(page)
+        .nth(1)
+        .getByRole("button", { name: "Agregar columna a Mi Servicio" })
+        .click();
+      await assertNoViolations(page, "a table with its add-column row");
+      await page.keyboard.press("Escape");
+
+      await page.getByRole("button", { name: "Conectar" }).click();
+      await page.getByText("Trazo").waitFor();
+      await assertNoViolations(page, "the line picker");
+      await screenshot(page, "designer-canvas-line-picker");
+      await page.getByRole("button", { name: "Punteada" }).click();
+      await page.getByText("Trazo").waitFor({ state: "detached" });
+    } finally {
+      await context.close();
+    }
+  });
+});
