@@ -40,7 +40,9 @@ async function designerWithTable() {
   await page.goto(`${appUrl}/loader/design`);
   await page.waitForFunction(() => {
     const hooks = window.__virelantTestHooks;
-    return hooks?.designerAtoms && hooks.store?.get(hooks.designerAtoms.formulaCatalogAtom) !== null;
+    return (
+      hooks?.designerAtoms && hooks.store?.get(hooks.designerAtoms.formulaCatalogAtom) !== null
+    );
   });
   await page.evaluate((table) => {
     const { store, designerAtoms } = window.__virelantTestHooks;
