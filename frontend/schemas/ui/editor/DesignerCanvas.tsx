@@ -33,7 +33,7 @@ import {
   type FlowTable,
 } from "./canvasChanges";
 import { TableBox } from "./TableBox";
-import { useCanvasFormulaIssues } from "./useCanvasFormulaIssues";
+import { useFormulaIssues } from "../useFormulaIssues";
 import { TableBoxContext, type TableBoxSettings } from "./tableBoxContext";
 
 // Built once: the graph editor redraws every node when these objects change.
@@ -89,7 +89,7 @@ export function DesignerCanvas() {
   // view when its first table is placed where the user clicked.
   const [fitOnOpen] = useState(() => nodes.length > 0);
 
-  const issues = useSteadyIssues(useCanvasFormulaIssues());
+  const issues = useSteadyIssues(useFormulaIssues());
   const boxSettings = useMemo<TableBoxSettings>(() => ({ readOnly, issues }), [readOnly, issues]);
 
   const onNodesChange = useCallback(
