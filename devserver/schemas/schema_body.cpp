@@ -30,6 +30,15 @@ Problem check_name(const nlohmann::json& object, const char* key, const std::str
     return std::nullopt;
 }
 
+// A member that must be a string, possibly empty.
+Problem check_text(const nlohmann::json& object, const char* key, const std::string& path) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) {
+        return bad(path, "El campo " + path + " debe ser un texto");
+    }
+    return std::nullopt;
+}
+
 Problem check_column(const nlohmann::json& column, const std::string& path) {
     if (!column.is_object()) {
         return bad(path, "Cada columna debe ser un objeto");
@@ -70,8 +79,15 @@ Problem check_relation(const nlohmann::json& relation, const std::string& path) 
     if (!relation.is_object()) {
         return bad(path, "Cada relación debe ser un objeto");
     }
-    for (const char* key : {"from_table", "from_column", "to_table", "to_column"}) {
+    for (const char* key : {"from_table", "to_table"}) {
         if (auto problem = check_name(relation, key, path + "." + key)) {
+            return problem;
+        }
+    }
+    // A relation drawn between two tables whose key columns the designer could not infer
+    // carries empty column names: it is kept as drawn, and generation and templates skip it.
+    for (const char* key : {"from_column", "to_column"}) {
+        if (auto problem = check_text(relation, key, path + "." + key)) {
             return problem;
         }
     }

@@ -121,6 +121,18 @@ TEST_F(SchemaApi, SavedSchemaIsListedAsSentAndUpdatedInPlace) {
     EXPECT_EQ(schemas[0]["layout"], changed["layout"]);
 }
 
+// A relation drawn by hand between tables whose key columns cannot be inferred is sent with
+// empty column names, and must not keep the schema from being saved.
+TEST_F(SchemaApi, RelationWithoutColumnsIsKeptAsDrawn) {
+    auto body = schema_body();
+    body["definition"]["relations"][0]["from_column"] = "";
+    body["definition"]["relations"][0]["to_column"] = "";
+    create(luis, body);
+    const auto schemas = listed(luis);
+    ASSERT_EQ(schemas.size(), 1u);
+    EXPECT_EQ(schemas[0]["definition"]["relations"], body["definition"]["relations"]);
+}
+
 TEST_F(SchemaApi, DefinitionWithoutRelationsOrLayoutIsListedWithEmptyRelationsAndNullLayout) {
     auto body = schema_body();
     body["definition"].erase("relations");
@@ -216,6 +228,10 @@ TEST_F(SchemaApi, BadBodiesNameTheField) {
          [](nlohmann::json& b) { b["definition"]["relations"] = nlohmann::json::object(); }},
         {"definition.relations[0].to_column",
          [](nlohmann::json& b) { b["definition"]["relations"][0].erase("to_column"); }},
+        {"definition.relations[0].from_column",
+         [](nlohmann::json& b) { b["definition"]["relations"][0]["from_column"] = 3; }},
+        {"definition.relations[0].to_table",
+         [](nlohmann::json& b) { b["definition"]["relations"][0]["to_table"] = " "; }},
         {"layout", [](nlohmann::json& b) { b["layout"] = "lienzo"; }},
         {"layout.nodes", [](nlohmann::json& b) { b["layout"]["nodes"] = nlohmann::json::object(); }},
     };

@@ -5,7 +5,16 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { AxeBuilder } from "./lib/deps.mjs";
 import { createUser } from "./lib/standInApi.mjs";
-import { appUrl, browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
+import {
+  connectBoxes,
+  createSchema,
+  designerPage,
+  relations,
+  rowNames,
+  storedSchema,
+  tables,
+} from "./lib/designer.mjs";
+import { browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
 
 const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
 
@@ -17,42 +26,6 @@ async function assertNoViolations(page, state) {
     (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
   );
   assert.deepEqual(summary, [], `axe violations on ${state}`);
-}
-
-async function designerPage(page) {
-  await page.goto(`${appUrl}/loader/design`);
-  await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
-}
-
-async function createSchema(page, name) {
-  await page.getByRole("button", { name: "Crear schema" }).click();
-  await page.getByText("Nuevo schema").waitFor();
-  await page.getByPlaceholder("Mi proyecto").fill(name);
-  await page.getByRole("button", { name: "Aceptar" }).click();
-  await page.getByRole("heading", { name, exact: true }).waitFor();
-}
-
-const tables = (page) => page.locator(".react-flow__node");
-const relations = (page) => page.locator(".react-flow__edge");
-const rowNames = (table) => table.locator("li > span:first-child").allTextContents();
-
-/** Drags a connection from one box's right handle to another box's left handle. */
-async function connectBoxes(page, from, to) {
-  const start = await from.locator(".react-flow__handle.source").boundingBox();
-  const end = await to.locator(".react-flow__handle.target").boundingBox();
-  await page.mouse.move(start.x + start.width / 2, start.y + start.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(end.x + end.width / 2, end.y + end.height / 2, { steps: 12 });
-  await page.mouse.up();
-}
-
-/** The stored record of the schema, read through the page's own use cases. */
-async function storedSchema(page, name) {
-  return page.evaluate(async (wanted) => {
-    const { registry } = window.__virelantTestHooks;
-    const records = await registry.loadSchemasExecutor.execute();
-    return records.find((record) => record.name === wanted) ?? null;
-  }, name);
 }
 
 describe("designer canvas", () => {
