@@ -3,21 +3,12 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { AxeBuilder, repoRoot } from "./lib/deps.mjs";
+import { repoRoot } from "./lib/deps.mjs";
 import { addNotifications, createUser, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 import { appUrl, browserForFile, signInThroughForm } from "./lib/harness.mjs";
-
-const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
+import { assertNoViolations } from "./lib/axe.mjs";
 
 const openPage = browserForFile();
-
-async function assertNoViolations(page, state) {
-  const { violations } = await new AxeBuilder({ page }).withTags(TAGS).analyze();
-  const summary = violations.map(
-    (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
-  );
-  assert.deepEqual(summary, [], `axe violations on ${state}`);
-}
 
 describe("accessibility", () => {
   test("the sign-in page, empty and with its error messages", async () => {

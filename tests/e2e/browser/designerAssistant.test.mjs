@@ -5,20 +5,11 @@
 // browser has no event stream).
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { AxeBuilder } from "./lib/deps.mjs";
 import { newTenantUser } from "./lib/standInApi.mjs";
 import { browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
+import { assertNoViolations } from "./lib/axe.mjs";
 
 const openPage = browserForFile();
-const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
-
-async function assertNoViolations(page, selector, state) {
-  const { violations } = await new AxeBuilder({ page }).include(selector).withTags(TAGS).analyze();
-  const summary = violations.map(
-    (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
-  );
-  assert.deepEqual(summary, [], `axe violations on ${state}`);
-}
 
 /**
  * Stores a local schema whose "total" is a decimal computed as text: the stand-in's
@@ -96,7 +87,9 @@ describe("designer assistant", () => {
       const fix = panel.getByRole("button", { name: "Pedirle a la IA que lo arregle" });
       assert.equal(await fix.isEnabled(), true);
       await screenshot(page, "designer-assistant-proposal");
-      await assertNoViolations(page, "[data-testid=assistant-panel]", "the assistant's proposal");
+      await assertNoViolations(page, "the assistant's proposal", {
+        include: "[data-testid=assistant-panel]",
+      });
 
       const accept = panel.getByRole("button", { name: "Aceptar y aplicar" });
       assert.equal(await accept.isEnabled(), true);
@@ -118,7 +111,7 @@ describe("designer assistant", () => {
       );
       assert.equal(await panel.getByText("Esquema propuesto listo para revisar.").count(), 0);
       await screenshot(page, "designer-excel-dialog-browser");
-      await assertNoViolations(page, "[role=dialog]", "the Excel dialog in a browser");
+      await assertNoViolations(page, "the Excel dialog in a browser", { include: "[role=dialog]" });
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

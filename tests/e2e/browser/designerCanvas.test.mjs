@@ -3,7 +3,6 @@
 // the keyboard, the autosave that keeps it all across a reload, and axe on the editor.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { AxeBuilder } from "./lib/deps.mjs";
 import { createUser } from "./lib/standInApi.mjs";
 import {
   connectBoxes,
@@ -15,18 +14,9 @@ import {
   tables,
 } from "./lib/designer.mjs";
 import { browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
-
-const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
+import { assertNoViolations } from "./lib/axe.mjs";
 
 const openPage = browserForFile();
-
-async function assertNoViolations(page, state) {
-  const { violations } = await new AxeBuilder({ page }).withTags(TAGS).analyze();
-  const summary = violations.map(
-    (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
-  );
-  assert.deepEqual(summary, [], `axe violations on ${state}`);
-}
 
 describe("designer canvas", () => {
   test("tables, columns and relations are edited on the canvas and kept by the autosave", async () => {

@@ -5,11 +5,10 @@
 // test needs none of the canvas's own gestures.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { AxeBuilder } from "./lib/deps.mjs";
 import { newTenantUser } from "./lib/standInApi.mjs";
 import { appUrl, browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
+import { assertNoViolations } from "./lib/axe.mjs";
 
-const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
 const openPage = browserForFile();
 
 const TABLE = {
@@ -102,14 +101,7 @@ describe("formula dialog", () => {
       assert.equal(await status.getByText("sin verificar").count(), 0);
       await screenshot(page, "formula-valid");
 
-      const { violations } = await new AxeBuilder({ page })
-        .include('[role="dialog"]')
-        .withTags(TAGS)
-        .analyze();
-      assert.deepEqual(
-        violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
-        [],
-      );
+      await assertNoViolations(page, "the formula dialog", { include: '[role="dialog"]' });
 
       // Enter with no column being completed saves.
       await page.keyboard.press("Enter");

@@ -4,7 +4,6 @@
 // show up as cloud cards.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { AxeBuilder } from "./lib/deps.mjs";
 import { apiSignIn, newTenantUser } from "./lib/standInApi.mjs";
 import {
   appUrl,
@@ -13,17 +12,9 @@ import {
   signInThroughForm,
   standInUrl,
 } from "./lib/harness.mjs";
+import { assertNoViolations } from "./lib/axe.mjs";
 
 const openPage = browserForFile();
-const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
-
-async function assertNoViolations(page, state) {
-  const { violations } = await new AxeBuilder({ page }).withTags(TAGS).analyze();
-  const summary = violations.map(
-    (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
-  );
-  assert.deepEqual(summary, [], `axe violations on ${state}`);
-}
 
 async function cloudSchemasOf(userName) {
   const { token } = await apiSignIn(userName);
