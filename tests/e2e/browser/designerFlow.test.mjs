@@ -93,7 +93,7 @@ describe("designer road", () => {
       // Saved to the cloud from the list.
       await page.getByRole("button", { name: "Volver" }).click();
       await page.getByRole("button", { name: "Guardar en la nube" }).click();
-      await page.getByText("Guardado en la nube").waitFor();
+      await page.getByText("Guardado en la nube", { exact: true }).waitFor();
       assert.ok((await noticeTitles(page)).includes("Schema guardado en la nube"));
 
       // Moving a table keeps it synced; a new column does not.
@@ -110,13 +110,17 @@ describe("designer road", () => {
         const node = record.nodes.find((candidate) => candidate.id === movedId);
         return node.position.y > from.y + 50;
       });
-      assert.equal(await page.getByText("No sincronizado").count(), 0, "moving keeps it synced");
+      assert.equal(
+        await page.getByText("No sincronizado", { exact: true }).count(),
+        0,
+        "moving keeps it synced",
+      );
       await addColumn(page, second, "descripcion", "string");
-      await page.getByText("No sincronizado").waitFor();
+      await page.getByText("No sincronizado", { exact: true }).waitFor();
       await page.getByRole("button", { name: "Volver" }).click();
-      await page.getByText("No sincronizado").waitFor();
+      await page.getByText("No sincronizado", { exact: true }).waitFor();
       await page.getByRole("button", { name: "Sincronizar" }).click();
-      await page.getByText("Guardado en la nube").waitFor();
+      await page.getByText("Guardado en la nube", { exact: true }).waitFor();
       assert.ok((await noticeTitles(page)).includes("Schema sincronizado"));
 
       // The data model: read-only in the list and in the editor.
@@ -125,10 +129,10 @@ describe("designer road", () => {
         .getByRole("dialog", { name: "Generar modelo de datos" })
         .getByRole("button", { name: "Generar" })
         .click();
-      await page.getByText("Solo lectura").waitFor();
+      await page.getByText("Solo lectura", { exact: true }).waitFor();
       assert.ok((await noticeTitles(page)).includes("Modelo de datos generado"));
       await page.getByRole("button", { name: NAME, exact: true }).click();
-      await page.getByText("Modelo generado").waitFor();
+      await page.getByText("Modelo generado", { exact: true }).waitFor();
       assert.equal(await page.getByRole("button", { name: "Agregar hoja" }).count(), 0);
       assert.equal(await page.getByRole("button", { name: /^Agregar columna/ }).count(), 0);
       await screenshot(page, "designer-road-read-only");
@@ -136,9 +140,9 @@ describe("designer road", () => {
       // Deleted here, it is still in the cloud and comes back read-only.
       await page.getByRole("button", { name: "Volver" }).click();
       await page.getByRole("button", { name: `Borrar ${NAME}` }).click();
-      await page.getByText("Solo en la nube").waitFor();
+      await page.getByText("Solo en la nube", { exact: true }).waitFor();
       await page.getByRole("button", { name: "Abrir en este equipo" }).click();
-      await page.getByText("Modelo generado").first().waitFor();
+      await page.getByText("Modelo generado", { exact: true }).first().waitFor();
       assert.equal(await tables(page).count(), 2);
       assert.equal(await relations(page).count(), 1);
       assert.equal(await page.getByRole("button", { name: "Agregar hoja" }).count(), 0);
