@@ -96,7 +96,8 @@ describe("designer road", () => {
       await page.getByText("Guardado en la nube", { exact: true }).waitFor();
       assert.ok((await noticeTitles(page)).includes("Schema guardado en la nube"));
 
-      // Moving a table keeps it synced; a new column does not.
+      // Positions count in whole units, so a moved table, like a new column, is a change
+      // the cloud copy does not have yet.
       await page.getByRole("button", { name: NAME, exact: true }).click();
       const storedBefore = await storedSchema(page, NAME);
       const { id: movedId, position: from } = storedBefore.nodes[1];
@@ -110,13 +111,8 @@ describe("designer road", () => {
         const node = record.nodes.find((candidate) => candidate.id === movedId);
         return node.position.y > from.y + 50;
       });
-      assert.equal(
-        await page.getByText("No sincronizado", { exact: true }).count(),
-        0,
-        "moving keeps it synced",
-      );
-      await addColumn(page, second, "descripcion", "string");
       await page.getByText("No sincronizado", { exact: true }).waitFor();
+      await addColumn(page, second, "descripcion", "string");
       await page.getByRole("button", { name: "Volver" }).click();
       await page.getByText("No sincronizado", { exact: true }).waitFor();
       await page.getByRole("button", { name: "Sincronizar" }).click();
