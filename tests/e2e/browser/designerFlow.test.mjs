@@ -39,6 +39,18 @@ async function autosaved(page, check) {
   assert.fail("the autosave did not store the canvas");
 }
 
+/** The element's box once the view has stopped moving (the editor fits it on opening). */
+async function steadyBox(page, locator) {
+  let last = await locator.boundingBox();
+  for (let i = 0; i < 50; i += 1) {
+    await page.waitForTimeout(100);
+    const box = await locator.boundingBox();
+    if (box !== null && last !== null && box.x === last.x && box.y === last.y) return box;
+    last = box;
+  }
+  assert.fail("the view did not settle");
+}
+
 describe("designer road", () => {
   test("build by hand, save, change and sync, generate, delete and import back", async () => {
     const { userName } = await newTenantUser("disenio");
@@ -102,7 +114,7 @@ describe("designer road", () => {
       const storedBefore = await storedSchema(page, NAME);
       const { id: movedId, position: from } = storedBefore.nodes[1];
       const header = second.locator("span", { hasText: "Mi Servicio" }).first();
-      const grip = await header.boundingBox();
+      const grip = await steadyBox(page, header);
       await page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
       await page.mouse.down();
       await page.mouse.move(grip.x + 80, grip.y + 120, { steps: 10 });
@@ -138,9 +150,12 @@ describe("designer road", () => {
       await page.getByRole("button", { name: `Borrar ${NAME}` }).click();
       await page.getByText("Solo en la nube", { exact: true }).waitFor();
       await page.getByRole("button", { name: "Abrir en este equipo" }).click();
-      await page.getByText("Modelo generado", { exact: true }).first().waitFor();
+      await page.getByRole("button", { name: "Volver" }).waitFor();
+      // The graph editor draws relations once it has measured the boxes they join.
+      await relations(page).first().waitFor({ state: "attached" });
       assert.equal(await tables(page).count(), 2);
       assert.equal(await relations(page).count(), 1);
+      assert.equal(await page.getByText("Modelo generado", { exact: true }).count(), 1);
       assert.equal(await page.getByRole("button", { name: "Agregar hoja" }).count(), 0);
       assert.deepEqual(errors, []);
     } finally {
