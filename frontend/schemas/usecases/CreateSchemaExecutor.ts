@@ -1,13 +1,7 @@
 import { AppError } from "../../core/errors";
 import type { AppStore } from "../../core/state";
-import {
-  aiRepliesAtom,
-  proposalErrorAtom,
-  proposalStatusAtom,
-  proposalStreamAtom,
-} from "../designerAtoms";
 import type { NodeSchemaRepository } from "../store/NodeSchemaRepository";
-import { NO_OPEN_SCHEMA, showOpenSchema } from "./designerCells";
+import { NO_OPEN_SCHEMA, resetAssistant, showOpenSchema } from "./designerCells";
 import type { LoadSchemasExecutor } from "./LoadSchemasExecutor";
 
 /** Makes a new empty local schema and opens it. */
@@ -39,10 +33,7 @@ export class CreateSchemaExecutor {
       aiReplies: [],
     });
     showOpenSchema(this.store, { ...NO_OPEN_SCHEMA, id, name });
-    this.store.set(aiRepliesAtom, []);
-    this.store.set(proposalStreamAtom, "");
-    this.store.set(proposalStatusAtom, "idle");
-    this.store.set(proposalErrorAtom, null);
+    resetAssistant(this.store);
     await this.loadSchemas.execute();
     return id;
   }

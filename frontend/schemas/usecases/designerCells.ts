@@ -1,13 +1,17 @@
 import type { AppStore } from "../../core/state";
 import {
+  aiRepliesAtom,
   canvasEdgesAtom,
   canvasNodesAtom,
   currentSchemaIdAtom,
   currentSchemaNameAtom,
   currentSyncStateAtom,
+  proposalErrorAtom,
+  proposalStatusAtom,
+  proposalStreamAtom,
   schemaReadOnlyAtom,
 } from "../designerAtoms";
-import type { RelationEdge, SyncState, TableNode } from "../domain/schemaModel";
+import type { AiReply, RelationEdge, SyncState, TableNode } from "../domain/schemaModel";
 
 /** What the designer shows as the open schema. */
 export interface OpenSchema {
@@ -37,4 +41,15 @@ export function showOpenSchema(store: AppStore, open: OpenSchema): void {
   store.set(currentSchemaIdAtom, open.id);
   store.set(schemaReadOnlyAtom, open.readOnly);
   store.set(currentSyncStateAtom, open.syncState);
+}
+
+/**
+ * Starts the assistant's conversation afresh with `history` (the open schema's stored
+ * replies, or none): no explanation streaming, no request running, no error shown.
+ */
+export function resetAssistant(store: AppStore, history: readonly AiReply[] = []): void {
+  store.set(aiRepliesAtom, history);
+  store.set(proposalStreamAtom, "");
+  store.set(proposalStatusAtom, "idle");
+  store.set(proposalErrorAtom, null);
 }

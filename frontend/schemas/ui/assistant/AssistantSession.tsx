@@ -1,14 +1,12 @@
 import { useAtomValue, useStore } from "jotai";
 import { useEffect, useRef } from "react";
 import {
-  aiRepliesAtom,
   currentSchemaIdAtom,
   localSchemasAtom,
   pendingProposalAtom,
-  proposalErrorAtom,
   proposalStatusAtom,
-  proposalStreamAtom,
 } from "../../designerAtoms";
+import { resetAssistant } from "../../usecases/designerCells";
 import { useAssistantActions } from "./useAssistantActions";
 
 /**
@@ -27,10 +25,7 @@ export function AssistantSession() {
       schemaId === null
         ? undefined
         : store.get(localSchemasAtom).find((candidate) => candidate.id === schemaId);
-    store.set(aiRepliesAtom, schema?.aiReplies ?? []);
-    store.set(proposalStreamAtom, "");
-    store.set(proposalStatusAtom, "idle");
-    store.set(proposalErrorAtom, null);
+    resetAssistant(store, schema?.aiReplies ?? []);
     store.set(pendingProposalAtom, null);
   }, [store, schemaId]);
 

@@ -1,14 +1,8 @@
 import { ReactFlowProvider } from "@xyflow/react";
-import { useAtomValue, useSetAtom } from "jotai";
+import { useAtomValue, useStore } from "jotai";
 import { useCallback, useState } from "react";
-import {
-  aiRepliesAtom,
-  currentSchemaIdAtom,
-  proposalErrorAtom,
-  proposalStatusAtom,
-  proposalStreamAtom,
-  schemaReadOnlyAtom,
-} from "../../designerAtoms";
+import { currentSchemaIdAtom, schemaReadOnlyAtom } from "../../designerAtoms";
+import { resetAssistant } from "../../usecases/designerCells";
 import { AssistantPanel } from "../assistant/AssistantPanel";
 import { useSchemaExecutors } from "../useSchemaExecutors";
 import { DesignerCanvas } from "./DesignerCanvas";
@@ -39,10 +33,7 @@ export function SchemaEditor({ onBack }: SchemaEditorProps) {
   const { saveCurrentSchemaExecutor } = useSchemaExecutors();
   const schemaId = useAtomValue(currentSchemaIdAtom);
   const readOnly = useAtomValue(schemaReadOnlyAtom);
-  const setAiReplies = useSetAtom(aiRepliesAtom);
-  const setProposalStream = useSetAtom(proposalStreamAtom);
-  const setProposalStatus = useSetAtom(proposalStatusAtom);
-  const setProposalError = useSetAtom(proposalErrorAtom);
+  const store = useStore();
   const [leaving, setLeaving] = useState(false);
   const save = useCallback(() => saveCurrentSchemaExecutor.execute(), [saveCurrentSchemaExecutor]);
 
@@ -54,10 +45,7 @@ export function SchemaEditor({ onBack }: SchemaEditorProps) {
       console.error("[schema] no se pudo guardar al salir", error);
     }
     // The schema stays open; only its assistant session ends with the editor.
-    setAiReplies([]);
-    setProposalStream("");
-    setProposalStatus("idle");
-    setProposalError(null);
+    resetAssistant(store);
     onBack();
   };
 
