@@ -6,39 +6,12 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { screenshot } from "./lib/app.mjs";
 import { programSetup } from "./lib/programSetup.mjs";
+import { syncedSchema } from "./lib/schemas.mjs";
 
 const setup = programSetup(
   { args: ["--job-delay-ms", "100"] },
   { testHooks: true },
 );
-
-/** A two-table schema with a formula, saved locally and to the cloud. */
-async function syncedSchema(session, name) {
-  const out = await session.run(`
-    const { registry } = window.__virelantTestHooks;
-    const row = (fieldName, type, formula) => (formula ? { fieldName, type, formula } : { fieldName, type });
-    const node = (id, x, headerTable, rows) => ({
-      id, type: "customForm", position: { x, y: 0 }, width: 256, height: 208,
-      style: { width: 256, height: 208 }, data: { headerTable, rows },
-    });
-    const id = await registry.nodesBucket.saveSchema({
-      name: ${JSON.stringify(name)},
-      nodes: [
-        node("node-clientes", 0, "clientes", [row("id", "integer"), row("nombre", "string")]),
-        node("node-pedidos", 320, "pedidos", [
-          row("id", "integer"), row("cantidad", "integer"), row("precio_unitario", "decimal"),
-          row("total", "decimal", "{cantidad}*{precio_unitario}"),
-        ]),
-      ],
-      edges: [],
-      cloudStatus: "draft",
-      aiReplies: [],
-    });
-    await registry.syncSchemaExecutor.execute(id);
-    return id;`);
-  assert.equal(out.error, undefined, out.error);
-  return out.value;
-}
 
 /**
  * Clicks the button whose text (or accessible name) is `name`, inside `scope` when given

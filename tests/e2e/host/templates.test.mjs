@@ -8,44 +8,13 @@ import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { openProgram, signIn } from "./lib/app.mjs";
 import { programSetup } from "./lib/programSetup.mjs";
+import { syncedSchema } from "./lib/schemas.mjs";
 
 const setup = programSetup(
   { args: ["--job-delay-ms", "100"] },
   { testHooks: true },
 );
 const control = (...args) => setup.standIn.control(...args);
-
-/** A two-table schema saved locally and to the cloud; answers its local id. */
-async function syncedSchema(session, name) {
-  return (
-    await session.run(`
-      const { registry } = window.__virelantTestHooks;
-      const row = (fieldName, type, formula) => (formula ? { fieldName, type, formula } : { fieldName, type });
-      const node = (id, x, headerTable, rows) => ({
-        id, type: "customForm", position: { x, y: 0 }, width: 256, height: 208,
-        style: { width: 256, height: 208 }, data: { headerTable, rows },
-      });
-      const id = await registry.nodesBucket.saveSchema({
-        name: ${JSON.stringify(name)},
-        nodes: [
-          node("node-proposal-0", 0, "clientes", [row("id", "integer"), row("nombre", "string")]),
-          node("node-proposal-1", 320, "pedidos", [
-            row("id", "integer"), row("cliente_id", "integer"), row("cantidad", "integer"),
-            row("precio_unitario", "decimal"), row("total", "decimal", "{cantidad}*{precio_unitario}"),
-          ]),
-        ],
-        edges: [{
-          id: "node-proposal-1-node-proposal-0", source: "node-proposal-1", target: "node-proposal-0",
-          type: "smoothstep", style: { stroke: "#c5f404", strokeWidth: 2 },
-          markerEnd: { type: "arrowclosed", color: "#c5f404" },
-        }],
-        cloudStatus: "draft",
-        aiReplies: [],
-      });
-      await registry.syncSchemaExecutor.execute(id);
-      return id;`)
-  ).value;
-}
 
 /** Requests the template the way the Excel dialog does; does not wait for the outcome. */
 async function requestTemplate(session, schemaId, directory) {
