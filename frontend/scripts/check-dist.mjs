@@ -83,7 +83,8 @@ function check() {
     ];
   }
   const [script] = entries;
-  const chunkName = (name) => name.slice(0, name.lastIndexOf("-"));
+  // The content hash is eight characters of base64url, so it may hold "-" itself.
+  const chunkName = (name) => name.replace(/-[\w-]{8}\.js$/, "");
   const lazy = scripts
     .filter((name) => name !== script)
     .map(chunkName)
