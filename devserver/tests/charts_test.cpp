@@ -140,7 +140,8 @@ protected:
     }
 
     json feed_record(const std::string& token, const std::string& job_id) {
-        for (const auto& item : send("GET", "/notifications?limit=50", token).body["items"]) {
+        const auto feed = send("GET", "/notifications?limit=50", token).body;
+        for (const auto& item : feed["items"]) {
             if (item["type"] == "chart_generation" && item["resourceId"] == job_id) {
                 return item;
             }
