@@ -107,7 +107,8 @@ std::optional<double> number_of(const nlohmann::json& value) {
     return std::nullopt;
 }
 
-std::optional<TimeUnit> resolve_unit(const Grouping& grouping, bool serials, const std::vector<nlohmann::json>& rows) {
+std::optional<TimeUnit> resolve_unit(const Grouping& grouping, bool serials,
+                                     const std::vector<nlohmann::json>& rows) {
     if (!grouping.time) {
         return std::nullopt;
     }
@@ -128,7 +129,8 @@ std::optional<TimeUnit> resolve_unit(const Grouping& grouping, bool serials, con
 
 }  // namespace
 
-Aggregation aggregate(const ChartPlan& plan, const std::string& measure, const std::vector<nlohmann::json>& rows) {
+Aggregation aggregate(const ChartPlan& plan, const std::string& measure,
+                      const std::vector<nlohmann::json>& rows) {
     Aggregation out;
     const bool year_serials = plan.year ? date_serials(plan, plan.year_field) : false;
     Labeller group;
@@ -210,7 +212,8 @@ Aggregation aggregate(const ChartPlan& plan, const std::string& measure, const s
 
     const bool time = plan.group && plan.group->time;
     if (time) {
-        std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.label < b.label; });
+        std::sort(groups.begin(), groups.end(),
+                  [](const Group& a, const Group& b) { return a.label < b.label; });
     } else {
         std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
             if (a.value != b.value) {
@@ -230,7 +233,8 @@ Aggregation aggregate(const ChartPlan& plan, const std::string& measure, const s
 
     // Series: the largest ones keep their colour.
     std::vector<std::pair<std::string, double>> ranked(series_totals.begin(), series_totals.end());
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     std::map<std::string, bool> shown_series;
     for (std::size_t i = 0; i < ranked.size(); ++i) {
         shown_series[ranked[i].first] = i < kMaxSeries;

@@ -46,7 +46,8 @@ constexpr std::size_t kMaxSeries = 10;
 constexpr std::size_t kMaxPoints = 500;
 
 // Aggregates one measure (none: counting) of the entity's rows as the plan says.
-Aggregation aggregate(const ChartPlan& plan, const std::string& measure, const std::vector<nlohmann::json>& rows);
+Aggregation aggregate(const ChartPlan& plan, const std::string& measure,
+                      const std::vector<nlohmann::json>& rows);
 
 // Both measures of a scatter plan, one point per row, evenly sampled down to kMaxPoints.
 Aggregation scatter_points(const ChartPlan& plan, const std::vector<nlohmann::json>& rows);

@@ -41,9 +41,9 @@ std::string what_can_be_asked(const std::vector<EntityProfile>& profiles, const 
             }
         }
     }
-    std::string text = lead + " Puedes preguntar sobre " +
-                       listed(entities) + ": qué medir (un total, un promedio o cuántos registros), por qué agruparlo "
-                                           "y en qué período";
+    std::string text = lead + " Puedes preguntar sobre " + listed(entities) +
+                       ": qué medir (un total, un promedio o cuántos registros), por qué agruparlo "
+                       "y en qué período";
     if (!examples.empty()) {
         text += "; por ejemplo, " + listed(examples);
     }
@@ -68,7 +68,8 @@ ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_i
         measures = {std::string()};
     }
     for (const auto& measure : measures) {
-        const auto aggregation = plan->scatter ? scatter_points(*plan, rows) : aggregate(*plan, measure, rows);
+        const auto aggregation =
+            plan->scatter ? scatter_points(*plan, rows) : aggregate(*plan, measure, rows);
         if (aggregation.rows.empty() && aggregation.points.empty()) {
             continue;
         }

@@ -31,7 +31,8 @@ bool matches_at(const Words& tokens, std::size_t position, const Words& name) {
 }
 
 bool all_digits(std::string_view word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "Ventas 2024 03" is named by "ventas": the sheet's date suffix is not said aloud.
@@ -39,7 +40,8 @@ std::size_t entity_named_at(const Words& tokens, std::size_t position, const Wor
     if (matches_at(tokens, position, name)) {
         return name.size();
     }
-    if (name.size() > 1 && std::all_of(name.begin() + 1, name.end(), [](const std::string& w) { return all_digits(w); }) &&
+    if (name.size() > 1 &&
+        std::all_of(name.begin() + 1, name.end(), [](const std::string& w) { return all_digits(w); }) &&
         matches_at(tokens, position, Words{name[0]})) {
         return 1;
     }
@@ -82,7 +84,8 @@ std::vector<Mention> mentions_of(const Words& tokens, const EntityProfile& entit
         }
         kept.push_back(mention);
     }
-    std::sort(kept.begin(), kept.end(), [](const Mention& a, const Mention& b) { return a.position < b.position; });
+    std::sort(kept.begin(), kept.end(),
+              [](const Mention& a, const Mention& b) { return a.position < b.position; });
     return kept;
 }
 
@@ -98,30 +101,37 @@ bool names_entity(const std::vector<Mention>& mentions) {
     return std::any_of(mentions.begin(), mentions.end(), [](const Mention& m) { return m.field == nullptr; });
 }
 
-const std::initializer_list<std::string_view> kTimeWords{"evolucion", "tendencia", "historico", "historia",
-                                                         "temporal", "cronologico"};
-const std::initializer_list<std::string_view> kHighWords{"mejor", "mayor", "primero", "top", "principal", "maximo"};
+const std::initializer_list<std::string_view> kTimeWords{"evolucion", "tendencia", "historico",
+                                                         "historia",  "temporal",  "cronologico"};
+const std::initializer_list<std::string_view> kHighWords{"mejor", "mayor",     "primero",
+                                                         "top",   "principal", "maximo"};
 const std::initializer_list<std::string_view> kLowWords{"peor", "menor", "ultimo", "minimo"};
 const std::initializer_list<std::string_view> kGroupMarkers{"por", "cada", "segun"};
-const std::initializer_list<std::string_view> kArticles{"el", "la", "los", "las", "lo", "su", "cada", "un", "una"};
+const std::initializer_list<std::string_view> kArticles{"el", "la",   "los", "las", "lo",
+                                                        "su", "cada", "un",  "una"};
 
 // Words that ask for a chart without naming any data: with only these (and the fields
 // and entities of the tenant) a request is answered by defaults.
 const std::initializer_list<std::string_view> kChartTalk{
-    "grafico", "grafica", "graficar", "graficame", "chart", "visualizacion", "visualizar", "muestra", "muestrame",
-    "mostrar", "ver", "quiero", "dame", "haz", "hazme", "genera", "generar", "crea", "crear", "necesito", "dibuja",
-    "un", "una", "el", "la", "lo", "los", "las", "de", "del", "en", "por", "y", "con", "que", "para", "mi", "mis",
-    "dato", "datos", "informacion", "resumen", "me", "a", "al", "como", "cual", "hay", "tengo", "sobre", "total",
-    "suma", "promedio", "media", "conteo", "cuanto", "cuantos", "cuantas", "cuanta", "numero", "registro", "fila",
-    "barra", "columna", "linea", "torta", "pastel", "circular", "dona", "area", "dispersion", "punto", "calor",
-    "mapa", "mes", "ano", "dia", "mensual", "anual", "diario", "evolucion", "tendencia", "historico", "tiempo",
-    "mejor", "peor", "mayor", "menor", "top", "primero", "ultimo", "principal", "cada", "segun", "general"};
+    "grafico",    "grafica",   "graficar", "graficame", "chart",     "visualizacion", "visualizar",
+    "muestra",    "muestrame", "mostrar",  "ver",       "quiero",    "dame",          "haz",
+    "hazme",      "genera",    "generar",  "crea",      "crear",     "necesito",      "dibuja",
+    "un",         "una",       "el",       "la",        "lo",        "los",           "las",
+    "de",         "del",       "en",       "por",       "y",         "con",           "que",
+    "para",       "mi",        "mis",      "dato",      "datos",     "informacion",   "resumen",
+    "me",         "a",         "al",       "como",      "cual",      "hay",           "tengo",
+    "sobre",      "total",     "suma",     "promedio",  "media",     "conteo",        "cuanto",
+    "cuantos",    "cuantas",   "cuanta",   "numero",    "registro",  "fila",          "barra",
+    "columna",    "linea",     "torta",    "pastel",    "circular",  "dona",          "area",
+    "dispersion", "punto",     "calor",    "mapa",      "mes",       "ano",           "dia",
+    "mensual",    "anual",     "diario",   "evolucion", "tendencia", "historico",     "tiempo",
+    "mejor",      "peor",      "mayor",    "menor",     "top",       "primero",       "ultimo",
+    "principal",  "cada",      "segun",    "general"};
 
 std::optional<std::size_t> count_word(std::string_view word) {
     static const std::pair<std::string_view, std::size_t> numbers[] = {
-        {"uno", 1},   {"un", 1},    {"dos", 2},     {"tres", 3},   {"cuatro", 4},  {"cinco", 5},
-        {"seis", 6},  {"siete", 7}, {"ocho", 8},    {"nueve", 9},  {"diez", 10},   {"doce", 12},
-        {"quince", 15}, {"veinte", 20}};
+        {"uno", 1},   {"un", 1},   {"dos", 2},   {"tres", 3},  {"cuatro", 4}, {"cinco", 5},   {"seis", 6},
+        {"siete", 7}, {"ocho", 8}, {"nueve", 9}, {"diez", 10}, {"doce", 12},  {"quince", 15}, {"veinte", 20}};
     if (all_digits(word) && word.size() <= 3) {
         const auto n = static_cast<std::size_t>(std::stoul(std::string(word)));
         return n >= 1 && n <= 100 ? std::optional(n) : std::nullopt;
@@ -150,7 +160,10 @@ std::optional<TimeUnit> unit_word(std::string_view word) {
 class RequestReader {
 public:
     RequestReader(Words tokens, const EntityProfile& entity, std::vector<Mention> mentions)
-        : tokens_(std::move(tokens)), entity_(entity), mentions_(std::move(mentions)), used_(tokens_.size(), false) {
+        : tokens_(std::move(tokens)),
+          entity_(entity),
+          mentions_(std::move(mentions)),
+          used_(tokens_.size(), false) {
         for (const auto& mention : mentions_) {
             for (std::size_t i = mention.position; i < mention.position + mention.length; ++i) {
                 used_[i] = true;
@@ -235,7 +248,8 @@ private:
             }
             const auto& word = tokens_[p];
             if (word == "cuantos" || word == "cuantas" || is_one_of(word, {"conteo", "contar", "cuenta"}) ||
-                (is_one_of(word, {"numero", "cantidad"}) && p + 1 < tokens_.size() && tokens_[p + 1] == "de")) {
+                (is_one_of(word, {"numero", "cantidad"}) && p + 1 < tokens_.size() &&
+                 tokens_[p + 1] == "de")) {
                 counting_ = true;
             } else if (is_one_of(word, {"promedio", "media", "medio", "average"})) {
                 averaging_ = true;
@@ -249,7 +263,8 @@ private:
         }
     }
     bool limit_context(std::size_t p) const {
-        return (p > 0 && count_word(tokens_[p - 1])) || (p + 1 < tokens_.size() && count_word(tokens_[p + 1]));
+        return (p > 0 && count_word(tokens_[p - 1])) ||
+               (p + 1 < tokens_.size() && count_word(tokens_[p + 1]));
     }
 
     // What stands after "por": a field, or a unit of time.
@@ -259,6 +274,11 @@ private:
             return std::nullopt;
         }
         if (const auto* mention = mention_at(p); mention != nullptr && mention->field != nullptr) {
+            // "los 3 mejores productos por importe": a measure after "por" ranks, it
+            // does not group.
+            if (mention->field->role == FieldRole::kMeasure) {
+                return std::nullopt;
+            }
             grouped_.insert(mention->field->name);
             if (mention->field->role == FieldRole::kDate) {
                 return Grouping{mention->field->name, true, std::nullopt};
@@ -298,18 +318,30 @@ private:
                 }
             }
         }
+        // "los 3 mejores productos": a category named without "por" groups too.
+        if (found.empty()) {
+            for (const auto& mention : mentions_) {
+                if (mention.field != nullptr && mention.field->role == FieldRole::kDimension) {
+                    grouped_.insert(mention.field->name);
+                    found.push_back(Grouping{mention.field->name, false, std::nullopt});
+                    break;
+                }
+            }
+        }
         // "ventas mensuales", "evolución del total": time without "por".
         std::optional<TimeUnit> adjective;
         bool evolution = false;
         for (std::size_t p = 0; p < tokens_.size(); ++p) {
-            if (keyword(p, {"mensual", "mensualmente", "anual", "anualmente", "diario", "diaria", "diariamente"})) {
+            if (keyword(p, {"mensual", "mensualmente", "anual", "anualmente", "diario", "diaria",
+                            "diariamente"})) {
                 adjective = unit_word(tokens_[p]);
             }
             if (keyword(p, kTimeWords) || (keyword(p, {"tiempo"}) && p > 0 && tokens_[p - 1] == "el")) {
                 evolution = true;
             }
         }
-        const bool has_time = std::any_of(found.begin(), found.end(), [](const Grouping& g) { return g.time; });
+        const bool has_time =
+            std::any_of(found.begin(), found.end(), [](const Grouping& g) { return g.time; });
         if (!has_time && (adjective || evolution)) {
             if (const auto* date = date_field()) {
                 // Time reads best along the axis: the category becomes the colour.
@@ -338,7 +370,8 @@ private:
                 field->role == FieldRole::kDate) {
                 continue;
             }
-            if (std::find(plan_.measures.begin(), plan_.measures.end(), field->name) == plan_.measures.end()) {
+            if (std::find(plan_.measures.begin(), plan_.measures.end(), field->name) ==
+                plan_.measures.end()) {
                 plan_.measures.push_back(field->name);
             }
         }
@@ -497,22 +530,23 @@ private:
 
 bool only_chart_talk(const Words& tokens) {
     return !tokens.empty() && std::all_of(tokens.begin(), tokens.end(), [](const std::string& word) {
-               return is_one_of(word, kChartTalk) || count_word(word) ||
-                      (word.size() == 4 && all_digits(word));
-           });
+        return is_one_of(word, kChartTalk) || count_word(word) || (word.size() == 4 && all_digits(word));
+    });
 }
 
 bool asks_for_something(const Words& tokens) {
     return std::any_of(tokens.begin(), tokens.end(), [](const std::string& word) {
-        return !is_one_of(word, {"un", "una", "el", "la", "los", "las", "de", "del", "en", "y", "me", "mi", "mis",
-                                 "a", "al", "que", "con", "para", "quiero", "ver", "dame", "muestra",
-                                 "muestrame", "haz", "hazme"});
+        return !is_one_of(word,
+                          {"un",     "una", "el",   "la",      "los",       "las", "de",   "del", "en",
+                           "y",      "me",  "mi",   "mis",     "a",         "al",  "que",  "con", "para",
+                           "quiero", "ver", "dame", "muestra", "muestrame", "haz", "hazme"});
     });
 }
 
 }  // namespace
 
-std::optional<ChartPlan> read_chart_request(std::string_view request, const std::vector<EntityProfile>& entities) {
+std::optional<ChartPlan> read_chart_request(std::string_view request,
+                                            const std::vector<EntityProfile>& entities) {
     const auto tokens = words(request);
     const EntityProfile* best = nullptr;
     std::vector<Mention> best_mentions;

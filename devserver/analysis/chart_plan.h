@@ -43,6 +43,7 @@ struct ChartPlan {
 
 // None when the request names nothing of the tenant's data and asks for nothing a
 // default could answer ("hola", "clima de mañana").
-std::optional<ChartPlan> read_chart_request(std::string_view request, const std::vector<EntityProfile>& entities);
+std::optional<ChartPlan> read_chart_request(std::string_view request,
+                                            const std::vector<EntityProfile>& entities);
 
 }  // namespace devserver::analysis

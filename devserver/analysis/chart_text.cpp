@@ -87,7 +87,8 @@ std::string label_text(const ChartPlan& plan, const std::string& label) {
     return plan.group && plan.group->time ? period_text(label) : label;
 }
 
-std::string category_finding(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation) {
+std::string category_finding(const ChartPlan& plan, const std::string& measure,
+                             const Aggregation& aggregation) {
     const auto& rows = aggregation.rows;
     const auto& first = rows.front();
     std::string text = label_text(plan, first.group);
@@ -127,12 +128,14 @@ std::string time_finding(const ChartPlan& plan, const std::string& measure, cons
         }
     }
     if (peak != &first && peak != &last) {
-        text += " El punto más alto fue " + period_text(peak->group) + ", con " + spanish_number(peak->value) + ".";
+        text += " El punto más alto fue " + period_text(peak->group) + ", con " +
+                spanish_number(peak->value) + ".";
     }
     return text;
 }
 
-std::string series_finding(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation) {
+std::string series_finding(const ChartPlan& plan, const std::string& measure,
+                           const Aggregation& aggregation) {
     std::map<std::string, double> totals;
     for (const auto& row : aggregation.rows) {
         totals[row.series] += row.value;
@@ -149,8 +152,8 @@ std::string series_finding(const ChartPlan& plan, const std::string& measure, co
             top = &row;
         }
     }
-    std::string text = "El valor más alto es " + spanish_number(top->value) + " (" + label_text(plan, top->group) +
-                       ", " + top->series + ").";
+    std::string text = "El valor más alto es " + spanish_number(top->value) + " (" +
+                       label_text(plan, top->group) + ", " + top->series + ").";
     if (plan.aggregate == Aggregate::kSum || counting(plan, measure)) {
         text += " En conjunto destaca " + best->first + " con " + amount(plan, measure, best->second) + ".";
     }
@@ -180,15 +183,15 @@ double correlation(const std::vector<ScatterPoint>& points) {
 
 std::string scatter_finding(const ChartPlan& plan, const Aggregation& aggregation) {
     if (aggregation.points.size() < 3) {
-        return "Hay muy pocos puntos para ver una relación entre " + plan.measures[0] + " y " + plan.measures[1] +
-               ".";
+        return "Hay muy pocos puntos para ver una relación entre " + plan.measures[0] + " y " +
+               plan.measures[1] + ".";
     }
     const double r = correlation(aggregation.points);
     const std::string r_text = "(r = " + spanish_number(std::round(r * 100) / 100) + ")";
     const double strength = std::fabs(r);
     if (strength < 0.2) {
-        return "No se ve una relación clara entre " + plan.measures[0] + " y " + plan.measures[1] + " " + r_text +
-               ".";
+        return "No se ve una relación clara entre " + plan.measures[0] + " y " + plan.measures[1] + " " +
+               r_text + ".";
     }
     const std::string degree = strength >= 0.7 ? "fuerte" : (strength >= 0.4 ? "moderada" : "débil");
     return "La relación entre " + plan.measures[0] + " y " + plan.measures[1] + " es " +
@@ -222,10 +225,9 @@ std::string chart_title(const ChartPlan& plan, const std::string& measure, const
     if (plan.scatter) {
         return plan.measures[1] + " frente a " + plan.measures[0];
     }
-    std::string what = counting(plan, measure) ? "Registros de " + display_name(plan.entity->entity.name)
-                                               : (plan.aggregate == Aggregate::kSum
-                                                      ? measure
-                                                      : "Promedio de " + measure);
+    std::string what = counting(plan, measure)
+                           ? "Registros de " + display_name(plan.entity->entity.name)
+                           : (plan.aggregate == Aggregate::kSum ? measure : "Promedio de " + measure);
     if (plan.aggregate == Aggregate::kMin && !counting(plan, measure)) {
         what = "Mínimo de " + measure;
     } else if (plan.aggregate == Aggregate::kMax && !counting(plan, measure)) {
@@ -248,15 +250,16 @@ std::string chart_title(const ChartPlan& plan, const std::string& measure, const
     return title;
 }
 
-std::string chart_explanation(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation) {
+std::string chart_explanation(const ChartPlan& plan, const std::string& measure,
+                              const Aggregation& aggregation) {
     const std::string entity = display_name(plan.entity->entity.name);
     std::string text;
     if (plan.scatter) {
         text = "Cada punto es una fila de " + entity + ": " + plan.measures[0] + " en el eje horizontal y " +
                plan.measures[1] + " en el vertical.";
         if (aggregation.point_rows > aggregation.points.size()) {
-            text += " Se muestran " + spanish_number(static_cast<double>(aggregation.points.size())) + " de " +
-                    spanish_number(static_cast<double>(aggregation.point_rows)) +
+            text += " Se muestran " + spanish_number(static_cast<double>(aggregation.points.size())) +
+                    " de " + spanish_number(static_cast<double>(aggregation.point_rows)) +
                     " filas, tomadas a intervalos regulares.";
         }
     } else {
@@ -271,7 +274,8 @@ std::string chart_explanation(const ChartPlan& plan, const std::string& measure,
             text = how + " de " + measure + " en " + entity;
         }
         if (plan.group && plan.group->time) {
-            text += " por " + unit_word(aggregation.unit.value_or(TimeUnit::kMonth)) + " de " + plan.group->field;
+            text +=
+                " por " + unit_word(aggregation.unit.value_or(TimeUnit::kMonth)) + " de " + plan.group->field;
         } else if (plan.group) {
             text += " por " + plan.group->field;
             text += plan.lowest ? ", de menor a mayor" : ", de mayor a menor";
@@ -287,8 +291,8 @@ std::string chart_explanation(const ChartPlan& plan, const std::string& measure,
                     spanish_number(static_cast<double>(aggregation.groups)) + ".";
         }
         if (aggregation.dropped_series > 0) {
-            text += " Quedan fuera " + spanish_number(static_cast<double>(aggregation.dropped_series)) + " valores de " +
-                    plan.series->field + " con menos peso.";
+            text += " Quedan fuera " + spanish_number(static_cast<double>(aggregation.dropped_series)) +
+                    " valores de " + plan.series->field + " con menos peso.";
         }
     }
     if (plan.year) {

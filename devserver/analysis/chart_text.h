@@ -19,7 +19,8 @@ std::string group_title(const Grouping& grouping, const Aggregation& aggregation
 std::string chart_title(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation);
 
 // What is measured and how: the aggregate, the grouping, the order, what was left out.
-std::string chart_explanation(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation);
+std::string chart_explanation(const ChartPlan& plan, const std::string& measure,
+                              const Aggregation& aggregation);
 
 // The main finding in one or two sentences; empty when the aggregation holds nothing.
 std::string chart_finding(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation);

@@ -10,8 +10,8 @@ namespace devserver::analysis {
 
 namespace {
 
-constexpr double kFirstSerial = 10000;   // 1927-05-18
-constexpr double kLastSerial = 100000;   // 2173-10-14
+constexpr double kFirstSerial = 10000;  // 1927-05-18
+constexpr double kLastSerial = 100000;  // 2173-10-14
 constexpr long long kUnixEpochSerial = 25569;
 
 bool digits(std::string_view text, std::size_t from, std::size_t count, int& out) {
@@ -54,8 +54,8 @@ std::optional<Day> day_of_text(std::string_view text) {
         return valid(year, month, day);
     }
     // 02/03/2024: day first, as Spanish writes it.
-    if (text.size() == 10 && (text[2] == '/' || text[2] == '-') && text[5] == text[2] && digits(text, 0, 2, day) &&
-        digits(text, 3, 2, month) && digits(text, 6, 4, year)) {
+    if (text.size() == 10 && (text[2] == '/' || text[2] == '-') && text[5] == text[2] &&
+        digits(text, 0, 2, day) && digits(text, 3, 2, month) && digits(text, 6, 4, year)) {
         return valid(year, month, day);
     }
     return std::nullopt;

@@ -76,7 +76,8 @@ FieldProfile profile_field(const DatasetField& field, const std::vector<nlohmann
         profile.role = FieldRole::kMeasure;
         return profile;
     }
-    const bool few = distinct.size() <= kFewValues || (distinct.size() <= kMostValues && distinct.size() * 2 <= present);
+    const bool few =
+        distinct.size() <= kFewValues || (distinct.size() <= kMostValues && distinct.size() * 2 <= present);
     if (few && long_texts * 2 < present) {
         profile.role = FieldRole::kDimension;
     }

@@ -14,19 +14,56 @@ char base_letter(unsigned char lead, unsigned char next) {
         return 0;
     }
     switch (next) {
-        case 0x81: case 0xA1: case 0x80: case 0xA0: case 0x84: case 0xA4: case 0x82: case 0xA2:
+        case 0x81:
+        case 0xA1:
+        case 0x80:
+        case 0xA0:
+        case 0x84:
+        case 0xA4:
+        case 0x82:
+        case 0xA2:
             return 'a';
-        case 0x89: case 0xA9: case 0x88: case 0xA8: case 0x8B: case 0xAB: case 0x8A: case 0xAA:
+        case 0x89:
+        case 0xA9:
+        case 0x88:
+        case 0xA8:
+        case 0x8B:
+        case 0xAB:
+        case 0x8A:
+        case 0xAA:
             return 'e';
-        case 0x8D: case 0xAD: case 0x8C: case 0xAC: case 0x8F: case 0xAF: case 0x8E: case 0xAE:
+        case 0x8D:
+        case 0xAD:
+        case 0x8C:
+        case 0xAC:
+        case 0x8F:
+        case 0xAF:
+        case 0x8E:
+        case 0xAE:
             return 'i';
-        case 0x93: case 0xB3: case 0x92: case 0xB2: case 0x96: case 0xB6: case 0x94: case 0xB4:
+        case 0x93:
+        case 0xB3:
+        case 0x92:
+        case 0xB2:
+        case 0x96:
+        case 0xB6:
+        case 0x94:
+        case 0xB4:
             return 'o';
-        case 0x9A: case 0xBA: case 0x99: case 0xB9: case 0x9C: case 0xBC: case 0x9B: case 0xBB:
+        case 0x9A:
+        case 0xBA:
+        case 0x99:
+        case 0xB9:
+        case 0x9C:
+        case 0xBC:
+        case 0x9B:
+        case 0xBB:
             return 'u';
-        case 0x91: case 0xB1:
+        case 0x91:
+        case 0xB1:
             return 'n';
-        case 0x87: case 0xA7:
+        case 0x87:
+        case 0xA7:
             return 'c';
         default:
             return 0;
@@ -55,8 +92,8 @@ bool plural_of(std::string_view plural, std::string_view singular) {
            plural.substr(0, singular.size() - 1) == singular.substr(0, singular.size() - 1);
 }
 
-constexpr std::array<std::string_view, 12> kMonths{"enero",  "febrero", "marzo",     "abril",
-                                                   "mayo",   "junio",   "julio",     "agosto",
+constexpr std::array<std::string_view, 12> kMonths{"enero",      "febrero", "marzo",     "abril",
+                                                   "mayo",       "junio",   "julio",     "agosto",
                                                    "septiembre", "octubre", "noviembre", "diciembre"};
 
 }  // namespace
@@ -154,8 +191,8 @@ std::string period_text(std::string_view bucket) {
     if (month < 1 || month > 12) {
         return std::string(bucket);
     }
-    const std::string month_year = std::string(kMonths[static_cast<std::size_t>(month - 1)]) + " de " +
-                                   std::string(bucket.substr(0, 4));
+    const std::string month_year =
+        std::string(kMonths[static_cast<std::size_t>(month - 1)]) + " de " + std::string(bucket.substr(0, 4));
     if (bucket.size() >= 10) {
         return std::to_string(std::atoi(std::string(bucket.substr(8, 2)).c_str())) + " de " + month_year;
     }

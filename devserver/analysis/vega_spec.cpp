@@ -91,7 +91,9 @@ json vega_spec(const ChartPlan& plan, const std::string& measure, const Aggregat
     // The rows arrive in their order (periods ascending, categories by value): the
     // axis keeps it. Periods are "2024-03" texts, read as ordered categories, so no
     // time zone can move them to the previous day.
-    json group_channel = {{"field", "grupo"}, {"type", time ? "ordinal" : "nominal"}, {"title", group_label},
+    json group_channel = {{"field", "grupo"},
+                          {"type", time ? "ordinal" : "nominal"},
+                          {"title", group_label},
                           {"sort", nullptr}};
     json value_channel = {{"field", "valor"}, {"type", "quantitative"}, {"title", value_title}};
     json encoding;

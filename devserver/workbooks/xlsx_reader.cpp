@@ -206,7 +206,8 @@ NumberStyles number_styles(unzFile zip, const pugi::xml_node& workbook) {
         }
         const int id = xf.attribute("numFmtId").as_int(0);
         const auto code = codes.find(id);
-        styles.kinds.push_back(number_format_kind(id, code == codes.end() ? std::string_view{} : code->second));
+        styles.kinds.push_back(
+            number_format_kind(id, code == codes.end() ? std::string_view{} : code->second));
     }
     return styles;
 }
@@ -434,7 +435,8 @@ GridsOrProblem read_xlsx(std::string_view bytes) {
         if (target == targets.end()) {
             continue;  // a chart sheet or a dangling entry: no cells to read
         }
-        auto grid = read_sheet(zip.get(), target->second, sheet.attribute("name").as_string(), strings, styles);
+        auto grid =
+            read_sheet(zip.get(), target->second, sheet.attribute("name").as_string(), strings, styles);
         if (!grid) {
             return damaged("no se pudo leer la hoja \"" + std::string(sheet.attribute("name").as_string()) +
                            "\"");
