@@ -41,10 +41,11 @@ struct Accumulator {
     }
 };
 
-const nlohmann::json& field_of(const nlohmann::json& row, const std::string& field) {
+using Row = std::vector<nlohmann::json>;
+
+const nlohmann::json& value_at(const Row& row, std::size_t index) {
     static const nlohmann::json none;
-    const auto it = row.find(field);
-    return it == row.end() ? none : *it;
+    return index < row.size() ? row[index] : none;
 }
 
 std::string category_text(const nlohmann::json& value) {
@@ -72,11 +73,12 @@ TimeUnit unit_for_span(long long first_day, long long last_day) {
 // The group or series label of a row: none when the row has no value for it.
 struct Labeller {
     const Grouping* grouping = nullptr;
+    std::size_t column = 0;
     bool serials = false;
     TimeUnit unit = TimeUnit::kMonth;
 
-    std::optional<std::string> label(const nlohmann::json& row) const {
-        const auto& value = field_of(row, grouping->field);
+    std::optional<std::string> label(const Row& row) const {
+        const auto& value = value_at(row, column);
         if (value.is_null()) {
             return std::nullopt;
         }
@@ -91,11 +93,11 @@ struct Labeller {
     }
 };
 
-bool in_year(const ChartPlan& plan, const nlohmann::json& row, bool serials) {
+bool in_year(const ChartPlan& plan, const Row& row, std::size_t column, bool serials) {
     if (!plan.year) {
         return true;
     }
-    const auto day = day_of(field_of(row, plan.year_field), serials);
+    const auto day = day_of(value_at(row, column), serials);
     return day && day->year == *plan.year;
 }
 
@@ -107,8 +109,7 @@ std::optional<double> number_of(const nlohmann::json& value) {
     return std::nullopt;
 }
 
-std::optional<TimeUnit> resolve_unit(const Grouping& grouping, bool serials,
-                                     const std::vector<nlohmann::json>& rows) {
+std::optional<TimeUnit> resolve_unit(const Grouping& grouping, bool serials, const FieldRows& data) {
     if (!grouping.time) {
         return std::nullopt;
     }
@@ -117,8 +118,9 @@ std::optional<TimeUnit> resolve_unit(const Grouping& grouping, bool serials,
     }
     long long first = std::numeric_limits<long long>::max();
     long long last = std::numeric_limits<long long>::min();
-    for (const auto& row : rows) {
-        if (const auto day = day_of(field_of(row, grouping.field), serials)) {
+    const auto column = data.index(grouping.field);
+    for (const auto& row : data.rows) {
+        if (const auto day = day_of(value_at(row, column), serials)) {
             const auto days = days_from_civil(day->year, day->month, day->day);
             first = std::min(first, days);
             last = std::max(last, days);
@@ -129,30 +131,64 @@ std::optional<TimeUnit> resolve_unit(const Grouping& grouping, bool serials,
 
 }  // namespace
 
-Aggregation aggregate(const ChartPlan& plan, const std::string& measure,
-                      const std::vector<nlohmann::json>& rows) {
+std::size_t FieldRows::index(const std::string& field) const {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == field) {
+            return i;
+        }
+    }
+    return fields.size();
+}
+
+std::vector<std::string> fields_of(const ChartPlan& plan) {
+    std::vector<std::string> out;
+    const auto add = [&](const std::string& field) {
+        if (!field.empty() && std::find(out.begin(), out.end(), field) == out.end()) {
+            out.push_back(field);
+        }
+    };
+    if (plan.group) {
+        add(plan.group->field);
+    }
+    if (plan.series) {
+        add(plan.series->field);
+    }
+    if (plan.year) {
+        add(plan.year_field);
+    }
+    for (const auto& measure : plan.measures) {
+        add(measure);
+    }
+    return out;
+}
+
+Aggregation aggregate(const ChartPlan& plan, const std::string& measure, const FieldRows& data) {
     Aggregation out;
     const bool year_serials = plan.year ? date_serials(plan, plan.year_field) : false;
+    const auto year_column = data.index(plan.year_field);
+    const auto measure_column = data.index(measure);
     Labeller group;
     Labeller series;
     if (plan.group) {
         group.grouping = &*plan.group;
+        group.column = data.index(plan.group->field);
         group.serials = date_serials(plan, plan.group->field);
-        out.unit = resolve_unit(*plan.group, group.serials, rows);
+        out.unit = resolve_unit(*plan.group, group.serials, data);
         group.unit = out.unit.value_or(TimeUnit::kMonth);
     }
     if (plan.series) {
         series.grouping = &*plan.series;
+        series.column = data.index(plan.series->field);
         series.serials = date_serials(plan, plan.series->field);
-        series.unit = resolve_unit(*plan.series, series.serials, rows).value_or(TimeUnit::kMonth);
+        series.unit = resolve_unit(*plan.series, series.serials, data).value_or(TimeUnit::kMonth);
     }
     const bool counting = plan.aggregate == Aggregate::kCount || measure.empty();
 
     // Group label -> series label -> accumulator; the labels are few, the rows many.
     std::unordered_map<std::string, std::map<std::string, Accumulator>> cells;
     bool negative = false;
-    for (const auto& row : rows) {
-        if (!in_year(plan, row, year_serials)) {
+    for (const auto& row : data.rows) {
+        if (!in_year(plan, row, year_column, year_serials)) {
             continue;
         }
         std::string group_label = "Total";
@@ -173,7 +209,7 @@ Aggregation aggregate(const ChartPlan& plan, const std::string& measure,
         }
         double value = 1;
         if (!counting) {
-            const auto number = number_of(field_of(row, measure));
+            const auto number = number_of(value_at(row, measure_column));
             if (!number) {
                 continue;
             }
@@ -255,26 +291,30 @@ Aggregation aggregate(const ChartPlan& plan, const std::string& measure,
     return out;
 }
 
-Aggregation scatter_points(const ChartPlan& plan, const std::vector<nlohmann::json>& rows) {
+Aggregation scatter_points(const ChartPlan& plan, const FieldRows& data) {
     Aggregation out;
     if (plan.measures.size() < 2) {
         return out;
     }
     const bool year_serials = plan.year ? date_serials(plan, plan.year_field) : false;
+    const auto year_column = data.index(plan.year_field);
+    const auto x_column = data.index(plan.measures[0]);
+    const auto y_column = data.index(plan.measures[1]);
     const bool coloured = plan.group && !plan.group->time;
+    const auto colour_column = coloured ? data.index(plan.group->field) : data.fields.size();
     std::vector<ScatterPoint> all;
-    for (const auto& row : rows) {
-        if (!in_year(plan, row, year_serials)) {
+    for (const auto& row : data.rows) {
+        if (!in_year(plan, row, year_column, year_serials)) {
             continue;
         }
-        const auto x = number_of(field_of(row, plan.measures[0]));
-        const auto y = number_of(field_of(row, plan.measures[1]));
+        const auto x = number_of(value_at(row, x_column));
+        const auto y = number_of(value_at(row, y_column));
         if (!x || !y) {
             continue;
         }
         std::string series;
         if (coloured) {
-            const auto& value = field_of(row, plan.group->field);
+            const auto& value = value_at(row, colour_column);
             series = value.is_null() ? "" : category_text(value);
         }
         all.push_back({*x, *y, std::move(series)});

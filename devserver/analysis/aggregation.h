@@ -11,6 +11,18 @@
 
 namespace devserver::analysis {
 
+// The fields a chart needs, row by row: `rows[r][i]` is the value of `fields[i]`.
+struct FieldRows {
+    std::vector<std::string> fields;
+    std::vector<std::vector<nlohmann::json>> rows;
+
+    // Position of a field; fields.size() when it was not read.
+    std::size_t index(const std::string& field) const;
+};
+
+// The fields a plan reads: its groupings, the year's date field and its measures.
+std::vector<std::string> fields_of(const ChartPlan& plan);
+
 // One value of the chart: a group (a category or a period such as "2024-03"), the
 // series it belongs to when there is a second grouping, and the aggregate.
 struct AggregateRow {
@@ -46,10 +58,9 @@ constexpr std::size_t kMaxSeries = 10;
 constexpr std::size_t kMaxPoints = 500;
 
 // Aggregates one measure (none: counting) of the entity's rows as the plan says.
-Aggregation aggregate(const ChartPlan& plan, const std::string& measure,
-                      const std::vector<nlohmann::json>& rows);
+Aggregation aggregate(const ChartPlan& plan, const std::string& measure, const FieldRows& data);
 
 // Both measures of a scatter plan, one point per row, evenly sampled down to kMaxPoints.
-Aggregation scatter_points(const ChartPlan& plan, const std::vector<nlohmann::json>& rows);
+Aggregation scatter_points(const ChartPlan& plan, const FieldRows& data);
 
 }  // namespace devserver::analysis

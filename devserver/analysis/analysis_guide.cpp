@@ -26,7 +26,7 @@ std::vector<std::string> names(const std::vector<const FieldProfile*>& fields) {
 
 // Whether the reader takes the example to this entity and draws something from `rows`.
 bool answered(const std::string& example, const EntityProfile& entity, const std::vector<EntityProfile>& all,
-              const std::vector<nlohmann::json>& rows) {
+              const FieldRows& rows) {
     const auto plan = read_chart_request(example, all);
     if (!plan || plan->entity != &entity) {
         return false;
@@ -90,7 +90,11 @@ std::vector<GuideTopic> analysis_guide(Datasets& datasets, const std::string& te
         topic.measures = names(profile.with_role(FieldRole::kMeasure));
         topic.dimensions = names(profile.with_role(FieldRole::kDimension));
         topic.has_period = profile.first(FieldRole::kDate) != nullptr;
-        const auto rows = datasets.rows(profile.entity, kTrialRows);
+        FieldRows rows;
+        for (const auto& field : profile.fields) {
+            rows.fields.push_back(field.name);
+        }
+        rows.rows = datasets.columns(profile.entity, rows.fields, kTrialRows);
         for (const auto& candidate : example_candidates(profile)) {
             if (topic.examples.size() >= kMaxExamples) {
                 break;

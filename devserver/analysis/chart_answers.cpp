@@ -59,7 +59,10 @@ ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_i
     if (!plan) {
         return {what_can_be_asked(profiles, "No encontré en tus datos nada que responda a ese pedido."), {}};
     }
-    const auto rows = datasets.rows(plan->entity->entity);
+    // Only the fields the chart needs are read: a large entity is never parsed whole.
+    FieldRows rows;
+    rows.fields = fields_of(*plan);
+    rows.rows = datasets.columns(plan->entity->entity, rows.fields);
     ChartAnswer answer;
     // One chart per measure; a scatter draws both of its measures at once and counting
     // draws none, so each is one chart of the empty measure.

@@ -267,8 +267,8 @@ private:
                (p + 1 < tokens_.size() && count_word(tokens_[p + 1]));
     }
 
-    // What stands after "por": a field, or a unit of time.
-    std::optional<Grouping> grouping_at(std::size_t p) {
+    // What stands after "por": a field, or a unit of time. `end` is the word after it.
+    std::optional<Grouping> grouping_at(std::size_t p, std::size_t& end) {
         p = skip_articles(p);
         if (p >= tokens_.size()) {
             return std::nullopt;
@@ -280,13 +280,12 @@ private:
                 return std::nullopt;
             }
             grouped_.insert(mention->field->name);
-            if (mention->field->role == FieldRole::kDate) {
-                return Grouping{mention->field->name, true, std::nullopt};
-            }
-            return Grouping{mention->field->name, false, std::nullopt};
+            end = p + mention->length;
+            return Grouping{mention->field->name, mention->field->role == FieldRole::kDate, std::nullopt};
         }
         if (const auto unit = unit_word(tokens_[p]); unit && !used_[p]) {
             if (const auto* date = date_field()) {
+                end = p + 1;
                 return Grouping{date->name, true, unit};
             }
         }
@@ -296,26 +295,23 @@ private:
     void read_groupings() {
         std::vector<Grouping> found;
         for (std::size_t p = 0; p < tokens_.size(); ++p) {
-            if (keyword(p, kGroupMarkers)) {
-                auto group = grouping_at(p + 1);
-                if (!group) {
-                    continue;
+            if (!keyword(p, kGroupMarkers)) {
+                continue;
+            }
+            std::size_t end = p + 1;
+            auto group = grouping_at(p + 1, end);
+            if (!group) {
+                continue;
+            }
+            found.push_back(*group);
+            // "por región y producto"; "por región y por mes" is read by this loop.
+            while (end < tokens_.size() && (tokens_[end] == "y" || tokens_[end] == "e") &&
+                   !keyword(end + 1, kGroupMarkers)) {
+                auto more = grouping_at(end + 1, end);
+                if (!more) {
+                    break;
                 }
-                found.push_back(*group);
-                // "por región y producto", "por región y por mes"
-                auto next = skip_articles(p + 2);
-                while (next < tokens_.size() && (tokens_[next] == "y" || tokens_[next] == "e")) {
-                    std::size_t q = next + 1;
-                    if (keyword(q, kGroupMarkers)) {
-                        break;  // the loop above reads it
-                    }
-                    auto more = grouping_at(q);
-                    if (!more) {
-                        break;
-                    }
-                    found.push_back(*more);
-                    next = skip_articles(q + 1);
-                }
+                found.push_back(*more);
             }
         }
         // "los 3 mejores productos": a category named without "por" groups too.

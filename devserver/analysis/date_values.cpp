@@ -91,7 +91,7 @@ bool name_says_date(std::string_view field_name) {
 }
 
 std::string bucket_of(const Day& day, TimeUnit unit) {
-    char text[16];
+    char text[48];
     switch (unit) {
         case TimeUnit::kYear:
             std::snprintf(text, sizeof text, "%04d", day.year);

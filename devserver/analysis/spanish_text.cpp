@@ -165,7 +165,7 @@ bool is_one_of(std::string_view word, std::initializer_list<std::string_view> ch
 
 std::string spanish_number(double value) {
     const bool whole = std::fabs(value - std::round(value)) < 0.005;
-    char digits[64];
+    char digits[512];
     std::snprintf(digits, sizeof digits, whole ? "%.0f" : "%.2f", std::fabs(value));
     const std::string text = digits;
     const auto dot = text.find('.');

@@ -61,7 +61,7 @@ TEST(ExcelDates, NumberFormatsTellDatesAndTimesFromPlainNumbers) {
     EXPECT_EQ(iso_from_serial(61), "1900-03-01");
     EXPECT_EQ(iso_from_serial(45353), "2024-03-02");
     EXPECT_EQ(iso_from_serial(45353.75), "2024-03-02T18:00:00");
-    EXPECT_EQ(iso_from_serial(43890, true), "2024-03-02");
+    EXPECT_EQ(iso_from_serial(43891, true), "2024-03-02");
 }
 
 // A workbook with the same day written under several number formats.

@@ -35,7 +35,7 @@ std::optional<SplitSerial> split(double serial, bool date1904) {
 }
 
 std::string clock_text(long long seconds) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;
 }
@@ -109,7 +109,7 @@ std::optional<std::string> iso_from_serial(double serial, bool date1904) {
     if (year < 1900 || year > 9999) {
         return std::nullopt;
     }
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
     std::string out = text;
     if (parts->seconds != 0) {
