@@ -30,8 +30,8 @@ ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_i
 
 // What the tenant's loaded data lets a user ask: one topic per entity with rows.
 struct GuideTopic {
-    std::string entity;        // the entity's name: the topic's identity
-    std::string display_name;  // how the guide shows it
+    std::string entity;                   // the entity's name: the topic's identity
+    std::string display_name;             // how the guide shows it
     std::vector<std::string> measures;    // numeric fields
     std::vector<std::string> dimensions;  // fields to group by
     bool has_period = false;              // it has a date field
