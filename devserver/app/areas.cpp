@@ -13,6 +13,7 @@ std::span<const Area> areas() {
         Area{"ingestion", add_ingestion_routes, add_ingestion_controls},
         Area{"schemas", add_schema_routes, add_schema_controls},
         Area{"templates", add_template_routes, add_template_controls},
+        Area{"charts", add_chart_routes, add_chart_controls},
     };
     return kAreas;
 }

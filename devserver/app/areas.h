@@ -32,5 +32,7 @@ void add_schema_routes(Services& services);
 void add_schema_controls(Services& services);
 void add_template_routes(Services& services);
 void add_template_controls(Services& services);
+void add_chart_routes(Services& services);
+void add_chart_controls(Services& services);
 
 }  // namespace devserver

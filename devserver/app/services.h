@@ -8,6 +8,7 @@
 #include "devserver/auth/auth_controls.h"
 #include "devserver/auth/sessions.h"
 #include "devserver/auth/tokens.h"
+#include "devserver/charts/chart_jobs.h"
 #include "devserver/datasets/datasets.h"
 #include "devserver/events/sse_hub.h"
 #include "devserver/events/stream_controls.h"
@@ -42,6 +43,8 @@ struct Services {
     std::unique_ptr<LinkSuggestions> link_suggestions;
     // Made by its area's routes; goes before the object store its jobs write to.
     std::unique_ptr<Templates> templates;
+    // Made by its area's routes; its job thread reads the datasets and writes the feed.
+    std::unique_ptr<ChartJobs> chart_jobs;
     // Last, so it goes first: its job thread uses everything above.
     std::unique_ptr<Ingestion> ingestion;
 };

@@ -1,5 +1,6 @@
 #include "devserver/datasets/datasets.h"
 
+#include <charconv>
 #include <set>
 #include <utility>
 #include <vector>
@@ -202,6 +203,87 @@ std::vector<nlohmann::json> Datasets::column(const DatasetEntity& entity, std::s
         }
     }
     return values;
+}
+
+namespace {
+
+// A value as SQLite's `->` writes it (JSON text), without a full JSON parse for the
+// plain cases that make up nearly every cell.
+nlohmann::json json_from_text(const std::optional<std::string>& text) {
+    if (!text || text->empty() || *text == "null") {
+        return nullptr;
+    }
+    const auto& t = *text;
+    if (t == "true" || t == "false") {
+        return t == "true";
+    }
+    if (t.front() == '"' && t.back() == '"' && t.size() >= 2 && t.find('\\') == std::string::npos) {
+        return t.substr(1, t.size() - 2);
+    }
+    if (t.find_first_of(".eE") == std::string::npos) {
+        std::int64_t integer = 0;
+        const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), integer);
+        if (error == std::errc{} && end == t.data() + t.size()) {
+            return integer;
+        }
+    } else {
+        double number = 0;
+        const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), number);
+        if (error == std::errc{} && end == t.data() + t.size()) {
+            return number;
+        }
+    }
+    return nlohmann::json::parse(t, nullptr, false);
+}
+
+}  // namespace
+
+std::vector<std::vector<nlohmann::json>> Datasets::columns(const DatasetEntity& entity,
+                                                           const std::vector<std::string>& fields,
+                                                           std::optional<std::size_t> limit) {
+    std::vector<std::string> names;
+    bool quotable = true;
+    for (const auto& field : fields) {
+        names.push_back(entity.field_named(field).value_or(field));
+        quotable = quotable && names.back().find_first_of("\"\\") == std::string::npos;
+    }
+    if (!quotable) {
+        // A JSON path cannot quote these names: read whole rows instead.
+        std::vector<std::vector<nlohmann::json>> out;
+        for (auto& row : rows(entity, limit)) {
+            std::vector<nlohmann::json> values;
+            for (const auto& name : names) {
+                values.push_back(row.contains(name) ? std::move(row[name]) : nlohmann::json());
+            }
+            out.push_back(std::move(values));
+        }
+        return out;
+    }
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        sql += (i > 0 ? ", data -> ?" : "data -> ?") + std::to_string(i + 1);
+    }
+    if (names.empty()) {
+        sql += "1";
+    }
+    const auto entity_param = static_cast<int>(names.size()) + 1;
+    sql += " FROM dataset_rows WHERE entity_id = ?" + std::to_string(entity_param) + " ORDER BY id LIMIT ?" +
+           std::to_string(entity_param + 1);
+    auto lock = store_.lock();
+    auto stmt = store_.prepare(sql);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        stmt.bind(static_cast<int>(i) + 1, "$.\"" + names[i] + "\"");
+    }
+    stmt.bind(entity_param, entity.id)
+        .bind(entity_param + 1, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
+    return stmt.all([&](const Statement& row) {
+        std::vector<nlohmann::json> values;
+        values.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            values.push_back(json_from_text(row.optional_text(static_cast<int>(i))));
+        }
+        return values;
+    });
 }
 
 std::optional<EarlierLoad> Datasets::earlier_load_locked(const std::string& tenant_id,

@@ -95,6 +95,13 @@ public:
     std::vector<nlohmann::json> rows(const DatasetEntity& entity, std::optional<std::size_t> limit = {});
     // One field's values, one per row in load order (null where the row has none).
     std::vector<nlohmann::json> column(const DatasetEntity& entity, std::string_view field);
+    // Some fields' values, one list per row in load order holding each field's value in
+    // the order asked (null where the row has none); at most `limit` rows when given.
+    // SQLite picks the fields out of each row, so a chart over a large entity does not
+    // parse whole rows.
+    std::vector<std::vector<nlohmann::json>> columns(const DatasetEntity& entity,
+                                                     const std::vector<std::string>& fields,
+                                                     std::optional<std::size_t> limit = {});
 
     // The first load of this content (content_fingerprint()) into the entity named
     // `table_name`; none when the entity never held it.

@@ -11,8 +11,9 @@
 namespace devserver {
 
 // One worksheet as read from the file: a grid of cell values, rows and columns as they
-// sit in the sheet (gaps are null). Values are JSON scalars: numbers (dates stay the
-// serial numbers the workbook stores), texts, booleans, or null for an empty cell.
+// sit in the sheet (gaps are null). Values are JSON scalars: numbers, texts (date and
+// time cells as ISO text: "2024-03-02", "2024-03-02T08:30:00", "08:30:00"), booleans,
+// or null for an empty cell.
 struct SheetGrid {
     std::string name;
     std::vector<std::vector<nlohmann::json>> rows;

@@ -80,10 +80,22 @@ nlohmann::json cell_value(const FreeXL_CellValue& cell) {
             return cell.value.int_value;
         case FREEXL_CELL_DOUBLE:
             return number_value(cell.value.double_value);
+        case FREEXL_CELL_DATETIME:
+            // "2024-03-02 08:30:00", the form the .xlsx reader gives as "2024-03-02T08:30:00".
+            if (cell.value.text_value != nullptr) {
+                std::string text = cell.value.text_value;
+                if (text.size() > 10 && text[10] == ' ') {
+                    text[10] = 'T';
+                }
+                if (text.size() == 19 && text.compare(10, 9, "T00:00:00") == 0) {
+                    text.erase(10);
+                }
+                return text;
+            }
+            return nullptr;
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
         case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
         case FREEXL_CELL_TIME:
             return cell.value.text_value != nullptr ? nlohmann::json(std::string(cell.value.text_value))
                                                     : nlohmann::json();

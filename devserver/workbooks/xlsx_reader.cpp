@@ -11,6 +11,8 @@
 #include <minizip/unzip.h>
 #include <pugixml.hpp>
 
+#include "devserver/workbooks/excel_dates.h"
+
 namespace devserver {
 
 namespace {
@@ -171,6 +173,60 @@ std::vector<std::string> shared_strings(unzFile zip) {
     return strings;
 }
 
+// How numbers read: what each cell style (`s`, an index into cellXfs) shows them as,
+// and the epoch of the workbook's serial dates.
+struct NumberStyles {
+    std::vector<NumberFormatKind> kinds;
+    bool date1904 = false;
+
+    NumberFormatKind of(const pugi::xml_node& cell) const {
+        const auto index = cell.attribute("s").as_uint(0);
+        return index < kinds.size() ? kinds[index] : NumberFormatKind::kPlain;
+    }
+};
+
+NumberStyles number_styles(unzFile zip, const pugi::xml_node& workbook) {
+    NumberStyles styles;
+    styles.date1904 = child(workbook, "workbookPr").attribute("date1904").as_bool(false);
+    const auto text = read_part(zip, "xl/styles.xml");
+    pugi::xml_document doc;
+    if (!text || !parse_xml(doc, *text)) {
+        return styles;
+    }
+    const auto sheet = doc.document_element();
+    std::map<int, std::string> codes;
+    for (auto format = child(sheet, "numFmts").first_child(); format; format = format.next_sibling()) {
+        if (format.type() == pugi::node_element && local_name(format) == "numFmt") {
+            codes[format.attribute("numFmtId").as_int(-1)] = format.attribute("formatCode").as_string();
+        }
+    }
+    for (auto xf = child(sheet, "cellXfs").first_child(); xf; xf = xf.next_sibling()) {
+        if (xf.type() != pugi::node_element || local_name(xf) != "xf") {
+            continue;
+        }
+        const int id = xf.attribute("numFmtId").as_int(0);
+        const auto code = codes.find(id);
+        styles.kinds.push_back(
+            number_format_kind(id, code == codes.end() ? std::string_view{} : code->second));
+    }
+    return styles;
+}
+
+// A cell of type "d" holds ISO 8601 text; midnight is a plain date.
+std::string iso_cell_text(std::string_view raw) {
+    std::string text(raw);
+    if (!text.empty() && text.back() == 'Z') {
+        text.pop_back();
+    }
+    if (const auto dot = text.find('.', 10); dot != std::string::npos) {
+        text.erase(dot);
+    }
+    if (text.size() == 19 && text.compare(10, 9, "T00:00:00") == 0) {
+        text.erase(10);
+    }
+    return text;
+}
+
 // "BC12" -> column 54 (zero-based); none when the reference has no letters.
 std::optional<std::size_t> column_of(std::string_view ref) {
     std::size_t column = 0;
@@ -202,7 +258,8 @@ std::optional<std::size_t> unsigned_of(std::string_view text) {
     return value;
 }
 
-nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::string>& strings) {
+nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::string>& strings,
+                          const NumberStyles& styles) {
     const std::string_view type = cell.attribute("t").as_string("n");
     if (type == "inlineStr") {
         std::string text;
@@ -220,8 +277,11 @@ nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::str
         const auto index = unsigned_of(raw);
         return index && *index < strings.size() ? nlohmann::json(strings[*index]) : nlohmann::json();
     }
-    if (type == "str" || type == "d") {
+    if (type == "str") {
         return std::string(raw);
+    }
+    if (type == "d") {
+        return iso_cell_text(raw);
     }
     if (type == "b") {
         return raw == "1" || raw == "true";
@@ -235,11 +295,26 @@ nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::str
     if (ec != std::errc{} || ptr != raw.data() + raw.size()) {
         return std::string(raw);
     }
+    // Dates reach the data model as the text a person reads, not as a day count.
+    switch (styles.of(cell)) {
+        case NumberFormatKind::kDate:
+            if (auto iso = iso_from_serial(number, styles.date1904)) {
+                return *iso;
+            }
+            break;
+        case NumberFormatKind::kTime:
+            if (number >= 0 && number < 1) {
+                return time_from_serial(number);
+            }
+            break;
+        case NumberFormatKind::kPlain:
+            break;
+    }
     return number_value(number);
 }
 
 std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::string name,
-                                    const std::vector<std::string>& strings) {
+                                    const std::vector<std::string>& strings, const NumberStyles& styles) {
     const auto text = read_part(zip, part);
     pugi::xml_document doc;
     if (!text || !parse_xml(doc, *text)) {
@@ -271,7 +346,7 @@ std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::s
                 continue;
             }
             next_column = column + 1;
-            auto value = cell_value(cell, strings);
+            auto value = cell_value(cell, strings, styles);
             if (value.is_null()) {
                 continue;
             }
@@ -341,6 +416,7 @@ GridsOrProblem read_xlsx(std::string_view bytes) {
     }
 
     const auto strings = shared_strings(zip.get());
+    const auto styles = number_styles(zip.get(), workbook.document_element());
     std::vector<SheetGrid> grids;
     const auto sheets = child(workbook.document_element(), "sheets");
     for (auto sheet = sheets.first_child(); sheet; sheet = sheet.next_sibling()) {
@@ -359,7 +435,8 @@ GridsOrProblem read_xlsx(std::string_view bytes) {
         if (target == targets.end()) {
             continue;  // a chart sheet or a dangling entry: no cells to read
         }
-        auto grid = read_sheet(zip.get(), target->second, sheet.attribute("name").as_string(), strings);
+        auto grid =
+            read_sheet(zip.get(), target->second, sheet.attribute("name").as_string(), strings, styles);
         if (!grid) {
             return damaged("no se pudo leer la hoja \"" + std::string(sheet.attribute("name").as_string()) +
                            "\"");

@@ -1,0 +1,97 @@
+#include "devserver/analysis/chart_answers.h"
+
+#include "devserver/analysis/aggregation.h"
+#include "devserver/analysis/chart_plan.h"
+#include "devserver/analysis/chart_text.h"
+#include "devserver/analysis/guide_examples.h"
+#include "devserver/analysis/spanish_text.h"
+#include "devserver/analysis/vega_spec.h"
+
+namespace devserver {
+
+namespace {
+
+using analysis::EntityProfile;
+
+std::string listed(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            out += i + 1 == items.size() ? " o " : ", ";
+        }
+        out += items[i];
+    }
+    return out;
+}
+
+// What can be asked: the entities with rows and a couple of requests about them.
+std::string what_can_be_asked(const std::vector<EntityProfile>& profiles, const std::string& lead) {
+    if (profiles.empty()) {
+        return "Todavía no hay datos cargados para hacer gráficos. Carga un Excel y luego pide, por ejemplo, "
+               "«Total por Región en barras» o «Evolución de Total por mes».";
+    }
+    std::vector<std::string> entities;
+    std::vector<std::string> examples;
+    for (const auto& profile : profiles) {
+        entities.push_back(analysis::display_name(profile.entity.name));
+        for (const auto& example : analysis::example_candidates(profile)) {
+            if (examples.size() < 2) {
+                examples.push_back("«" + example + "»");
+                break;
+            }
+        }
+    }
+    std::string text = lead + " Puedes preguntar sobre " + listed(entities) +
+                       ": qué medir (un total, un promedio o cuántos registros), por qué agruparlo "
+                       "y en qué período";
+    if (!examples.empty()) {
+        text += "; por ejemplo, " + listed(examples);
+    }
+    return text + ".";
+}
+
+}  // namespace
+
+ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_id, std::string_view request) {
+    using namespace analysis;
+    const auto profiles = profile_entities(datasets, tenant_id);
+    const auto plan = read_chart_request(request, profiles);
+    if (!plan) {
+        return {what_can_be_asked(profiles, "No encontré en tus datos nada que responda a ese pedido."), {}};
+    }
+    // Only the fields the chart needs are read: a large entity is never parsed whole.
+    FieldRows rows;
+    rows.fields = fields_of(*plan);
+    rows.rows = datasets.columns(plan->entity->entity, rows.fields);
+    ChartAnswer answer;
+    // One chart per measure; a scatter draws both of its measures at once and counting
+    // draws none, so each is one chart of the empty measure.
+    std::vector<std::string> measures = plan->measures;
+    if (plan->scatter || measures.empty()) {
+        measures = {std::string()};
+    }
+    for (const auto& measure : measures) {
+        const auto aggregation =
+            plan->scatter ? scatter_points(*plan, rows) : aggregate(*plan, measure, rows);
+        if (aggregation.rows.empty() && aggregation.points.empty()) {
+            continue;
+        }
+        const auto& shown = plan->scatter ? std::string() : measure;
+        if (answer.reply.empty()) {
+            answer.reply = chart_finding(*plan, shown, aggregation);
+        }
+        answer.charts.push_back({chart_title(*plan, shown, aggregation), vega_spec(*plan, shown, aggregation),
+                                 chart_explanation(*plan, shown, aggregation)});
+    }
+    if (answer.charts.empty()) {
+        std::string why = "No hay filas de " + display_name(plan->entity->entity.name);
+        if (plan->year) {
+            why += " con " + plan->year_field + " en " + std::to_string(*plan->year);
+        }
+        why += " para ese gráfico.";
+        answer.reply = what_can_be_asked(profiles, why);
+    }
+    return answer;
+}
+
+}  // namespace devserver

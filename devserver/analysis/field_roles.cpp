@@ -1,0 +1,138 @@
+#include "devserver/analysis/field_roles.h"
+
+#include <algorithm>
+#include <set>
+
+#include "devserver/analysis/date_values.h"
+#include "devserver/analysis/spanish_text.h"
+
+namespace devserver::analysis {
+
+namespace {
+
+// Enough rows to tell dates, codes and categories apart without reading a large entity.
+constexpr std::size_t kSampleRows = 400;
+// Free text is not a category: long values, or nearly one value per row.
+constexpr std::size_t kLongText = 60;
+constexpr std::size_t kFewValues = 12;
+constexpr std::size_t kMostValues = 60;
+
+bool name_says_code(const std::vector<std::string>& name_words) {
+    return std::any_of(name_words.begin(), name_words.end(), [](const std::string& word) {
+        return is_one_of(word, {"id", "codigo", "code", "cod", "sku", "dni", "ruc", "nit", "cuit", "rut",
+                                "telefono", "phone", "email", "correo", "uuid", "zip", "cp", "nro", "folio"});
+    });
+}
+
+FieldProfile profile_field(const DatasetField& field, const std::vector<nlohmann::json>& sample) {
+    FieldProfile profile;
+    profile.name = field.name;
+    profile.name_words = words(field.name);
+    std::size_t present = 0;
+    std::size_t numbers = 0;
+    std::size_t iso_dates = 0;
+    std::size_t serial_dates = 0;
+    std::size_t long_texts = 0;
+    std::set<std::string> distinct;
+    for (const auto& row : sample) {
+        const auto value = row.find(field.name);
+        if (value == row.end() || value->is_null()) {
+            continue;
+        }
+        ++present;
+        if (value->is_number()) {
+            ++numbers;
+            if (day_of(*value, true)) {
+                ++serial_dates;
+            }
+        } else if (value->is_string()) {
+            if (day_of(*value, false)) {
+                ++iso_dates;
+            }
+            if (value->get_ref<const std::string&>().size() > kLongText) {
+                ++long_texts;
+            }
+        }
+        if (distinct.size() <= kMostValues) {
+            distinct.insert(value->dump());
+        }
+    }
+    if (present == 0) {
+        return profile;
+    }
+    profile.numeric = numbers == present;
+    const bool says_date = name_says_date(field.name);
+    // Dates: mostly ISO text, or serial days in a field named like a date; a field loaded
+    // before and after dates were read as text holds both.
+    if (iso_dates + (says_date ? serial_dates : 0) >= present * 9 / 10 && (iso_dates > 0 || says_date)) {
+        profile.role = FieldRole::kDate;
+        profile.serial_days = serial_dates > 0;
+        return profile;
+    }
+    if (name_says_code(profile.name_words)) {
+        return profile;
+    }
+    if (profile.numeric) {
+        profile.role = FieldRole::kMeasure;
+        return profile;
+    }
+    const bool few =
+        distinct.size() <= kFewValues || (distinct.size() <= kMostValues && distinct.size() * 2 <= present);
+    if (few && long_texts * 2 < present) {
+        profile.role = FieldRole::kDimension;
+    }
+    return profile;
+}
+
+}  // namespace
+
+const FieldProfile* EntityProfile::field(const std::string& name) const {
+    for (const auto& f : fields) {
+        if (f.name == name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+const FieldProfile* EntityProfile::first(FieldRole role) const {
+    for (const auto& f : fields) {
+        if (f.role == role) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const FieldProfile*> EntityProfile::with_role(FieldRole role) const {
+    std::vector<const FieldProfile*> out;
+    for (const auto& f : fields) {
+        if (f.role == role) {
+            out.push_back(&f);
+        }
+    }
+    return out;
+}
+
+std::vector<EntityProfile> profile_entities(Datasets& datasets, const std::string& tenant_id) {
+    std::vector<EntityProfile> profiles;
+    for (auto& entity : datasets.entities(tenant_id)) {
+        if (entity.row_count <= 0) {
+            continue;
+        }
+        const auto sample = datasets.rows(entity, kSampleRows);
+        EntityProfile profile;
+        profile.name_words = words(entity.name);
+        for (const auto& field : entity.fields) {
+            profile.fields.push_back(profile_field(field, sample));
+        }
+        profile.entity = std::move(entity);
+        profiles.push_back(std::move(profile));
+    }
+    std::stable_sort(profiles.begin(), profiles.end(), [](const EntityProfile& a, const EntityProfile& b) {
+        return a.entity.row_count > b.entity.row_count;
+    });
+    return profiles;
+}
+
+}  // namespace devserver::analysis

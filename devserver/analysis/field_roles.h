@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devserver/datasets/datasets.h"
+
+namespace devserver::analysis {
+
+// What a field can do in a chart, judged from its name, its kind and a sample of rows.
+enum class FieldRole {
+    kMeasure,    // numbers to add up or average
+    kDate,       // ISO dates or serial days
+    kDimension,  // few distinct texts: something to group by
+    kOther,      // identifiers, codes, free text, empty columns
+};
+
+struct FieldProfile {
+    std::string name;
+    std::vector<std::string> name_words;  // folded
+    FieldRole role = FieldRole::kOther;
+    bool numeric = false;  // every value present is a number
+    // A date field of numbers or mixed values: numbers in it are serial days.
+    bool serial_days = false;
+};
+
+struct EntityProfile {
+    DatasetEntity entity;
+    std::vector<std::string> name_words;  // folded
+    std::vector<FieldProfile> fields;
+
+    const FieldProfile* field(const std::string& name) const;
+    const FieldProfile* first(FieldRole role) const;
+    std::vector<const FieldProfile*> with_role(FieldRole role) const;
+};
+
+// Profiles of the tenant's entities that hold rows, the one with most rows first.
+std::vector<EntityProfile> profile_entities(Datasets& datasets, const std::string& tenant_id);
+
+}  // namespace devserver::analysis

@@ -1,0 +1,60 @@
+// Test controls of the chart jobs: failing the next ones and holding them in
+// PROCESSING, so that end-to-end tests reach the failure and the polling paths of the
+// client.
+#include "devserver/app/areas.h"
+#include "devserver/app/services.h"
+#include "devserver/charts/chart_jobs.h"
+#include "devserver/controls/control_requests.h"
+
+namespace devserver {
+
+namespace {
+
+// {failNext?, message?, holdMs?, release?}: the next `failNext` chart jobs asked for
+// fail (with `message`, or a default one; 0 takes back what is left); from now on jobs
+// stay `holdMs` in PROCESSING; `release: true` ends the hold of the jobs held now (and
+// sets holdMs back to 0). Answers the settings in force.
+Reply configure(ChartJobs& jobs, RequestContext& ctx) {
+    auto& controls = jobs.controls();
+    const auto fail_next = optional_integer(ctx.body, "failNext");
+    if (fail_next && (*fail_next < 0 || *fail_next > 1000)) {
+        return Reply::error(
+            ApiError::unprocessable("failNext debe ser un entero entre 0 y 1000", "failNext"));
+    }
+    const auto hold = optional_integer(ctx.body, "holdMs");
+    if (hold && (*hold < 0 || *hold > 600000)) {
+        return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
+    }
+    auto release = optional_boolean(ctx.body, "release");
+    if (const auto* error = std::get_if<ApiError>(&release)) {
+        return Reply::error(*error);
+    }
+    if (std::get<std::optional<bool>>(release).value_or(false)) {
+        jobs.release_held();
+    }
+    std::lock_guard lock(controls.mutex);
+    if (fail_next) {
+        controls.fail_next = static_cast<int>(*fail_next);
+    }
+    if (ctx.body.is_object() && ctx.body.contains("message")) {
+        controls.message = optional_string(ctx.body, "message");
+    }
+    if (hold) {
+        controls.hold_ms = *hold;
+    }
+    nlohmann::json out = {{"failNext", controls.fail_next}, {"holdMs", controls.hold_ms}};
+    if (controls.message) {
+        out["message"] = *controls.message;
+    }
+    return Reply::json(out);
+}
+
+}  // namespace
+
+void add_chart_controls(Services& services) {
+    auto& jobs = *services.chart_jobs;
+    add_control(services.router, "POST", "/charts",
+                [&jobs](RequestContext& ctx) { return configure(jobs, ctx); });
+}
+
+}  // namespace devserver

@@ -1,0 +1,148 @@
+// The chart studio's endpoints: chart requests and their jobs, the saved results (the
+// studio's history) and the guide of what the tenant's loaded data lets a user ask.
+// Everything reads the tenant's data, so every call needs the READ permission; keeping
+// a result needs CREATE, and deleting one needs DELETE unless the caller saved it.
+#include <algorithm>
+#include <memory>
+
+#include "devserver/analysis/chart_answers.h"
+#include "devserver/app/areas.h"
+#include "devserver/app/services.h"
+#include "devserver/charts/chart_jobs.h"
+#include "devserver/charts/saved_charts.h"
+
+namespace devserver {
+
+namespace {
+
+bool has_permission(const AuthUser& user, const char* permission) {
+    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
+}
+
+std::optional<Reply> refused_without_read(const RequestContext& ctx) {
+    if (has_permission(ctx.auth(), "READ")) {
+        return std::nullopt;
+    }
+    return Reply::error(ApiError::forbidden("No tienes permiso para consultar los datos"));
+}
+
+Reply generate(ChartJobs& jobs, RequestContext& ctx) {
+    const auto& body = ctx.body;
+    const auto prompt = body.is_object() ? body.find("queryPrompt") : body.end();
+    // A prompt of blanks is still a prompt: the reader answers what can be asked.
+    if (prompt == body.end() || !prompt->is_string() || prompt->get_ref<const std::string&>().empty()) {
+        return Reply::error(ApiError::bad_request("El prompt no puede estar vacío", "queryPrompt"));
+    }
+    auto provider = ctx.query("provider").value_or("");
+    if (provider.empty()) {
+        provider = kDefaultChartProvider;
+    }
+    if (!known_chart_provider(provider)) {
+        return Reply::error(
+            ApiError::unprocessable("Proveedor no disponible: elige gemini o claude", "provider"));
+    }
+    auto model = ctx.query("model");
+    if (model && model->empty()) {
+        model.reset();
+    }
+    return Reply::json(jobs.start(ctx.auth(), prompt->get<std::string>(), provider, model), 202);
+}
+
+Reply job_status(ChartJobs& jobs, RequestContext& ctx) {
+    auto status = jobs.status(ctx.auth(), ctx.param("id"));
+    if (!status) {
+        return Reply::error(ApiError::not_found("El trabajo de gráficos no existe"));
+    }
+    return Reply::json(std::move(*status));
+}
+
+Reply save(SavedCharts& saved, RequestContext& ctx) {
+    if (!has_permission(ctx.auth(), "CREATE")) {
+        return Reply::error(ApiError::forbidden("No tienes permiso para guardar gráficos"));
+    }
+    auto request = read_save_request(ctx.body);
+    if (const auto* error = std::get_if<ApiError>(&request)) {
+        return Reply::error(*error);
+    }
+    return Reply::json(saved.save(ctx.auth(), std::move(std::get<SaveRequest>(request))).summary_json(), 201);
+}
+
+Reply list_saved(SavedCharts& saved, RequestContext& ctx) {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& record : saved.list(ctx.auth().tenant_id)) {
+        items.push_back(record.summary_json());
+    }
+    return Reply::json(std::move(items));
+}
+
+Reply open_saved(SavedCharts& saved, RequestContext& ctx) {
+    const auto record = saved.find(ctx.auth().tenant_id, ctx.param("id"));
+    if (!record) {
+        return Reply::error(ApiError::not_found("El gráfico guardado no existe"));
+    }
+    return Reply::json(record->detail_json());
+}
+
+Reply delete_saved(SavedCharts& saved, RequestContext& ctx) {
+    const auto& user = ctx.auth();
+    const auto record = saved.find(user.tenant_id, ctx.param("id"));
+    if (!record) {
+        return Reply::error(ApiError::not_found("El gráfico guardado no existe"));
+    }
+    if (record->user_id != user.id && !has_permission(user, "DELETE")) {
+        return Reply::error(ApiError::forbidden("Solo quien guardó el gráfico puede eliminarlo"));
+    }
+    saved.remove(user.tenant_id, record->id);
+    return Reply::no_content();
+}
+
+Reply guide(Datasets& datasets, RequestContext& ctx) {
+    nlohmann::json topics = nlohmann::json::array();
+    for (const auto& topic : analysis_guide(datasets, ctx.auth().tenant_id)) {
+        topics.push_back({{"entity", topic.entity},
+                          {"displayName", topic.display_name},
+                          {"measures", topic.measures},
+                          {"dimensions", topic.dimensions},
+                          {"hasPeriod", topic.has_period},
+                          {"examples", topic.examples}});
+    }
+    return Reply::json({{"topics", std::move(topics)}});
+}
+
+// Every route of the area reads the tenant's data: READ first, then the route's own work.
+Handler reading(Handler handler) {
+    return [handler = std::move(handler)](RequestContext& ctx) {
+        if (auto refused = refused_without_read(ctx)) {
+            return std::move(*refused);
+        }
+        return handler(ctx);
+    };
+}
+
+}  // namespace
+
+void add_chart_routes(Services& services) {
+    services.chart_jobs = std::make_unique<ChartJobs>(*services.store, *services.notifications, services.hub,
+                                                      *services.datasets, services.options.job_delay);
+    auto& jobs = *services.chart_jobs;
+    auto& datasets = *services.datasets;
+    // Shared by the handlers, which the route table keeps for the program's life.
+    auto saved = std::make_shared<SavedCharts>(*services.store);
+    auto& router = services.router;
+    router.add("POST", "/visualizer/charts", Access::User,
+               reading([&jobs](RequestContext& ctx) { return generate(jobs, ctx); }));
+    router.add("GET", "/visualizer/charts/jobs/{id}", Access::User,
+               reading([&jobs](RequestContext& ctx) { return job_status(jobs, ctx); }));
+    router.add("GET", "/visualizer/saved-charts", Access::User,
+               reading([saved](RequestContext& ctx) { return list_saved(*saved, ctx); }));
+    router.add("POST", "/visualizer/saved-charts", Access::User,
+               reading([saved](RequestContext& ctx) { return save(*saved, ctx); }));
+    router.add("GET", "/visualizer/saved-charts/{id}", Access::User,
+               reading([saved](RequestContext& ctx) { return open_saved(*saved, ctx); }));
+    router.add("DELETE", "/visualizer/saved-charts/{id}", Access::User,
+               reading([saved](RequestContext& ctx) { return delete_saved(*saved, ctx); }));
+    router.add("GET", "/dashboard/analysis-guide", Access::User,
+               reading([&datasets](RequestContext& ctx) { return guide(datasets, ctx); }));
+}
+
+}  // namespace devserver

@@ -1,0 +1,3 @@
+// The chart studio: what the app wiring uses.
+
+export type { StudioFacade, ChartOutcome } from "./usecases/StudioFacade";
