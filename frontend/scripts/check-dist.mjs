@@ -12,7 +12,7 @@ const HASHED = /^[\w.-]+-[\w-]{8}\.(js|css|woff2|png)$/;
 const EXPECTED_KINDS = { css: 1, woff2: 2, png: 1 };
 // The screens loaded on demand, each in its own chunk named after its module. A chunk not
 // listed here means a library or a screen split off without anyone deciding it.
-const LAZY_CHUNKS = ["DesignerPage"];
+const LAZY_CHUNKS = ["DesignerPage", "StudioPage"];
 const LOGO = { width: 256, height: 329 };
 
 function listFiles(dir) {
