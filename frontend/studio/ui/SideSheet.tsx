@@ -8,6 +8,7 @@ import {
   type ReactNode,
   type RefObject,
 } from "react";
+import { FOCUS_TRAP_ATTRIBUTE } from "../../core/controls/useFocusTrap";
 import { usePrefersReducedMotion } from "./motion";
 
 /** What a sheet's content may ask of the sheet that holds it. */
@@ -104,7 +105,8 @@ export function SideSheet({
   }, [isOpen, mounted]);
 
   useEffect(() => {
-    if (visible) {
+    // A dialog opened over the sheet in the meantime keeps the focus it took.
+    if (visible && document.activeElement?.closest(`[${FOCUS_TRAP_ATTRIBUTE}]`) == null) {
       panelRef.current?.focus({ preventScroll: true });
     }
   }, [visible]);

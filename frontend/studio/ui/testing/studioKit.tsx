@@ -10,11 +10,7 @@ import type {
   SavedChart,
   SavedChartSummary,
 } from "../../domain/chartModel";
-import {
-  blockSaveStatusAtom,
-  guideStateAtom,
-  savedChartsStateAtom,
-} from "../../state/studioAtoms";
+import { blockSaveStatusAtom, guideStateAtom, savedChartsStateAtom } from "../../state/studioAtoms";
 import type { StudioFacade } from "../../usecases/StudioFacade";
 
 type Store = ReturnType<typeof createStore>;
@@ -63,13 +59,15 @@ export function setSave(
 
 /** Renders studio screens over the fake's store and facade, inside a router. */
 export function renderStudio(ui: ReactNode, { store, facade }: FakeStudio) {
-  return render(
+  const wrap = (node: ReactNode) => (
     <Provider store={store}>
       <ExecutorRegistryProvider registry={{ studioFacade: facade }}>
-        <MemoryRouter initialEntries={["/studio"]}>{ui}</MemoryRouter>
+        <MemoryRouter initialEntries={["/studio"]}>{node}</MemoryRouter>
       </ExecutorRegistryProvider>
-    </Provider>,
+    </Provider>
   );
+  const result = render(wrap(ui));
+  return { ...result, rerender: (node: ReactNode) => result.rerender(wrap(node)) };
 }
 
 export function summary(fields: Partial<SavedChartSummary> = {}): SavedChartSummary {
