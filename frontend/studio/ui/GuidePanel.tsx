@@ -68,7 +68,7 @@ export function GuidePanel({ sheet }: { sheet: SideSheetControls }) {
   return (
     <div className="flex flex-col gap-5">
       <section className="flex flex-col gap-2">
-        <h3 className="text-xs font-medium tracking-wide text-zinc-500 uppercase">Temas</h3>
+        <h3 className="text-xs font-medium text-zinc-400">Temas</h3>
         <div role="tablist" aria-label="Temas que puedes analizar" className="flex flex-wrap gap-2">
           {topics.map((topic) => {
             const isSelected = topic.entity === selected.entity;
@@ -137,9 +137,7 @@ function TopicDetail({
       ) : null}
       {topic.examples.length > 0 ? (
         <section className="flex flex-col gap-2">
-          <h3 className="text-xs font-medium tracking-wide text-zinc-500 uppercase">
-            Prueba preguntar
-          </h3>
+          <h3 className="text-xs font-medium text-zinc-400">Prueba preguntar</h3>
           <div className="flex flex-col gap-2">
             {topic.examples.map((example) => (
               <button
@@ -152,7 +150,7 @@ function TopicDetail({
               </button>
             ))}
           </div>
-          <p className="text-xs text-zinc-500">
+          <p className="text-xs text-zinc-400">
             La pregunta se copia al campo de texto para que la ajustes antes de enviarla.
           </p>
         </section>
@@ -165,7 +163,7 @@ function ChipGroup({ heading, values }: { heading: string; values: readonly stri
   const { shown, more } = guideChips(values);
   return (
     <section className="flex flex-col gap-2">
-      <h3 className="text-xs font-medium tracking-wide text-zinc-500 uppercase">{heading}</h3>
+      <h3 className="text-xs font-medium text-zinc-400">{heading}</h3>
       {values.length > 0 ? (
         <ul className="flex flex-wrap gap-1.5">
           {shown.map((value) => (

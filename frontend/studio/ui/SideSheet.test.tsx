@@ -98,6 +98,15 @@ describe("SideSheet", () => {
     }
   });
 
+  it("still closes on Escape when the focused control was removed and focus fell to the page", async () => {
+    await openSheet();
+    screen.getByText("Primero").focus();
+    (document.activeElement as HTMLElement).blur();
+    expect(document.activeElement).toBe(document.body);
+    press("Escape");
+    await waitFor(() => expect(dialog()).toBeNull());
+  });
+
   it("keeps Tab and Shift+Tab among the panel's enabled controls", async () => {
     await openSheet();
     const first = screen.getByText("Primero");

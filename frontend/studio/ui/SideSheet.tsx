@@ -1,13 +1,5 @@
 import { X } from "lucide-react";
-import {
-  useEffect,
-  useId,
-  useRef,
-  useState,
-  type KeyboardEvent,
-  type ReactNode,
-  type RefObject,
-} from "react";
+import { useEffect, useId, useRef, useState, type ReactNode, type RefObject } from "react";
 import { FOCUS_TRAP_ATTRIBUTE } from "../../core/controls/useFocusTrap";
 import { usePrefersReducedMotion } from "./motion";
 
@@ -126,34 +118,51 @@ export function SideSheet({
     }
   }, [isOpen, skipReturn, returnFocusTo]);
 
+  // Listening on the document rather than on the sheet also catches keys pressed while
+  // focus has fallen to the page's body (the focused card was deleted, say); keys meant for
+  // a dialog opened over the sheet are left to it.
+  useEffect(() => {
+    if (!isOpen) {
+      return;
+    }
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
+      const panel = panelRef.current;
+      const target = event.target;
+      if (panel === null || !(target instanceof Node)) {
+        return;
+      }
+      if (target !== document.body && !panel.contains(target)) {
+        return;
+      }
+      if (event.key === "Escape") {
+        event.preventDefault();
+        event.stopPropagation();
+        onClose();
+        return;
+      }
+      if (event.key !== "Tab") {
+        return;
+      }
+      const controls = tabbableIn(panel);
+      const first = controls[0];
+      const last = controls[controls.length - 1];
+      if (first === undefined || last === undefined) {
+        return;
+      }
+      const current = document.activeElement;
+      const fromPanel = current === panel || !panel.contains(current);
+      if (event.shiftKey ? fromPanel || current === first : fromPanel || current === last) {
+        event.preventDefault();
+        (event.shiftKey ? last : first).focus();
+      }
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => document.removeEventListener("keydown", onKeyDown);
+  }, [isOpen, onClose]);
+
   if (!mounted) {
     return null;
   }
-
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      onClose();
-      return;
-    }
-    const panel = panelRef.current;
-    if (event.key !== "Tab" || panel === null) {
-      return;
-    }
-    const controls = tabbableIn(panel);
-    const first = controls[0];
-    const last = controls[controls.length - 1];
-    if (first === undefined || last === undefined) {
-      return;
-    }
-    const current = document.activeElement;
-    const fromPanel = current === panel || !panel.contains(current);
-    if (event.shiftKey ? fromPanel || current === first : fromPanel || current === last) {
-      event.preventDefault();
-      (event.shiftKey ? last : first).focus();
-    }
-  };
 
   const timing = (ms: number, delay = 0) =>
     reducedMotion
@@ -168,11 +177,7 @@ export function SideSheet({
   };
 
   return (
-    <div
-      className="absolute inset-0 z-40 overflow-hidden"
-      data-state={visible ? "open" : "closed"}
-      onKeyDown={onKeyDown}
-    >
+    <div className="absolute inset-0 z-40 overflow-hidden" data-state={visible ? "open" : "closed"}>
       <div
         data-testid="side-sheet-backdrop"
         className="absolute inset-0 bg-black/50"

@@ -34,12 +34,14 @@ export function StudioContent() {
   }
   return (
     <div className="flex h-full items-center justify-center overflow-hidden">
+      {/* Drawn from an attribute rather than as text: it is decoration, not content to
+          read (nor to hold to the contrast of text). */}
       <span
         aria-hidden="true"
-        className="pointer-events-none text-[10rem] leading-none font-bold tracking-tighter text-white/[0.04] blur-[1px] select-none"
-      >
-        Virelant
-      </span>
+        data-testid="studio-watermark"
+        data-word="Virelant"
+        className="pointer-events-none text-[10rem] leading-none font-bold tracking-tighter text-white/[0.04] blur-[1px] select-none before:content-[attr(data-word)]"
+      />
     </div>
   );
 }

@@ -25,12 +25,15 @@ afterEach(() => {
 const SUBTITLE = "Describe lo que quieres ver y genera visualizaciones de tus datos.";
 const guideButton = () => screen.getByRole("button", { name: /^¿Qué puedo analizar\?/ });
 const sheet = (name: string) => screen.queryByRole("dialog", { name });
+// The watermark is drawn from an attribute, not as text.
+const shownText = (text: string) =>
+  text === "Virelant" ? screen.queryByTestId("studio-watermark") : screen.queryByText(text);
 
 describe("StudioPage", () => {
   it("greets a first visit with the watermark and the guide hint, gone for good once the guide opened", async () => {
     const studio = fakeStudio();
     const { unmount } = renderStudio(<StudioPage />, studio);
-    expect(screen.getByText("Virelant")).toBeTruthy();
+    expect(screen.getByTestId("studio-watermark").dataset.word).toBe("Virelant");
     expect(screen.getByText(SUBTITLE)).toBeTruthy();
     expect(screen.getByTestId("guide-hint-pill").textContent).toBe(
       "Mira qué puedes analizar con tus datos",
@@ -78,8 +81,8 @@ describe("StudioPage", () => {
     studio.store.set(generationErrorAtom, error);
     if (status !== "pending") studio.store.set(chartBlocksAtom, [block()]);
     renderStudio(<StudioPage />, studio);
-    for (const text of shown) expect(screen.getByText(text)).toBeTruthy();
-    for (const text of hidden) expect(screen.queryByText(text)).toBeNull();
+    for (const text of shown) expect(shownText(text)).not.toBeNull();
+    for (const text of hidden) expect(shownText(text)).toBeNull();
   });
 
   it("shows a result without charts as its reply and save button over an empty grid", () => {

@@ -61,7 +61,13 @@ export function StudioPage() {
         guideButtonRef={guideButton}
         historyButtonRef={historyButton}
       />
-      <div className="min-h-0 flex-1 overflow-y-auto">
+      {/* Focusable so the keyboard can scroll results that hold no control of their own. */}
+      <div
+        role="region"
+        aria-label="Contenido del Studio"
+        tabIndex={0}
+        className="min-h-0 flex-1 overflow-y-auto rounded-lg focus-visible:outline-1 focus-visible:outline-white/20"
+      >
         <StudioContent />
       </div>
       <PromptBox />

@@ -54,7 +54,7 @@ describe("chart studio", () => {
   test("a question becomes a drawn chart that is saved, opened from the history and deleted", async () => {
     const { context, page, errors } = await studioPage("studio");
     try {
-      await page.getByText("Virelant", { exact: true }).waitFor();
+      await page.locator("[data-word='Virelant']").waitFor();
       await page
         .getByText("Describe lo que quieres ver y genera visualizaciones de tus datos.")
         .waitFor();
@@ -76,7 +76,7 @@ describe("chart studio", () => {
       await result.getByRole("status").filter({ hasText: "Guardado" }).waitFor();
       await toastShown(page, "Gráficos guardados");
 
-      const historyButton = page.getByRole("button", { name: "Gráficos guardados" });
+      const historyButton = page.getByRole("button", { name: "Gráficos guardados", exact: true });
       await historyButton.click();
       assert.equal(await historyButton.getAttribute("aria-expanded"), "true");
       const drawer = page.getByRole("dialog", { name: "Gráficos guardados" });
