@@ -1,15 +1,19 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import type { AnalysisTopic, LoadStatus } from "../domain/chartModel";
-import { guideStateAtom, promptPrefillAtom } from "../state/studioAtoms";
+import type { AnalysisTopic } from "../domain/chartModel";
+import { promptPrefillAtom } from "../state/studioAtoms";
 import { GuidePanel } from "./GuidePanel";
 import { fakeStudio, renderStudio, topic } from "./testing/studioKit";
 
-function setup(status: LoadStatus, topics: AnalysisTopic[]) {
-  const studio = fakeStudio();
-  studio.store.set(guideStateAtom, { status, topics });
-  // The load the panel starts on opening leaves the state as the test set it.
-  studio.facade.loadAnalysisGuide.mockResolvedValue(undefined);
+/** The panel opened over a guide that answers `topics`, fails, or never answers. */
+function setup(answer: AnalysisTopic[] | "failing" | "pending") {
+  const studio = fakeStudio({
+    getAnalysisGuide: async () => {
+      if (answer === "failing") throw new Error("offline");
+      if (answer === "pending") return new Promise(() => {});
+      return { topics: answer };
+    },
+  });
   const sheet = { close: vi.fn(), skipFocusReturn: vi.fn() };
   renderStudio(<GuidePanel sheet={sheet} />, studio);
   return { ...studio, sheet };
@@ -19,21 +23,21 @@ const sectionOf = (heading: string) => screen.getByText(heading).closest("sectio
 
 describe("GuidePanel", () => {
   it("loads the guide when it opens and shows a placeholder until it has", () => {
-    const { facade } = setup("LOADING", []);
-    expect(facade.loadAnalysisGuide).toHaveBeenCalledTimes(1);
+    const { service } = setup("pending");
+    expect(service.getAnalysisGuide).toHaveBeenCalledTimes(1);
     expect(screen.getByRole("status", { name: "Revisando qué puedes analizar" })).toBeTruthy();
   });
 
-  it("offers a retry when the first load failed", () => {
-    const { facade } = setup("FAILED", []);
-    expect(screen.getByText("No pudimos revisar tus datos")).toBeTruthy();
+  it("offers a retry when the first load failed", async () => {
+    const { service } = setup("failing");
+    expect(await screen.findByText("No pudimos revisar tus datos")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Reintentar" }));
-    expect(facade.loadAnalysisGuide).toHaveBeenCalledTimes(2);
+    expect(service.getAnalysisGuide).toHaveBeenCalledTimes(2);
   });
 
-  it("sends a user without data to the loader, keeping focus off the opener", () => {
-    const { sheet } = setup("LOADED", []);
-    expect(screen.getByText("Todavía no hay datos para analizar")).toBeTruthy();
+  it("sends a user without data to the loader, keeping focus off the opener", async () => {
+    const { sheet } = setup([]);
+    expect(await screen.findByText("Todavía no hay datos para analizar")).toBeTruthy();
     const link = screen.getByRole("link", { name: "Cargar mi archivo" });
     expect(link.getAttribute("href")).toBe("/loader/load-file");
     fireEvent.click(link);
@@ -41,9 +45,10 @@ describe("GuidePanel", () => {
     expect(sheet.close).toHaveBeenCalled();
   });
 
-  it("folds measures past the eighth into one chip whose tooltip names them", () => {
+  it("folds measures past the eighth into one chip whose tooltip names them", async () => {
     const measures = Array.from({ length: 10 }, (_, index) => `Medida ${index + 1}`);
-    setup("LOADED", [topic({ measures, dimensions: [], hasPeriod: false })]);
+    setup([topic({ measures, dimensions: [], hasPeriod: false })]);
+    await screen.findByText("Se puede medir");
     const measured = sectionOf("Se puede medir");
     expect(
       within(measured)
@@ -62,7 +67,7 @@ describe("GuidePanel", () => {
   });
 
   it("shows the picked topic and puts a chosen example into the prompt box", async () => {
-    const { store, sheet } = setup("LOADED", [
+    const { store, sheet } = setup([
       topic(),
       topic({
         entity: "clientes",
@@ -71,7 +76,7 @@ describe("GuidePanel", () => {
         examples: ["¿Cuántos clientes hay por ciudad?"],
       }),
     ]);
-    const tabs = screen.getByRole("tablist", { name: "Temas que puedes analizar" });
+    const tabs = await screen.findByRole("tablist", { name: "Temas que puedes analizar" });
     const [ventas, clientes] = within(tabs).getAllByRole("tab");
     expect(ventas?.getAttribute("aria-selected")).toBe("true");
     expect(within(ventas!).getByLabelText("con fechas")).toBeTruthy();

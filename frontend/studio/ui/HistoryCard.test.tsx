@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { notices } from "../../core/notices";
 import { savedChartsStateAtom } from "../state/studioAtoms";
 import { HistoryCard } from "./HistoryCard";
-import { fakeStudio, renderStudio, summary } from "./testing/studioKit";
+import { deferred, fakeStudio, renderStudio, summary } from "./testing/studioKit";
 
 const NOW = Date.parse("2026-12-15T20:02:00Z");
 
@@ -32,7 +32,7 @@ describe("HistoryCard", () => {
   });
 
   it("asks before deleting, and cancelling puts the trash back", () => {
-    const { facade } = setup();
+    const { service } = setup();
     fireEvent.click(screen.getByRole("button", { name: 'Eliminar "Ventas por mes"' }));
     const group = screen.getByRole("group", { name: "Confirmar eliminación" });
     expect(within(group).getByText("¿Eliminar?")).toBeTruthy();
@@ -42,16 +42,14 @@ describe("HistoryCard", () => {
     expect(document.activeElement).toBe(
       screen.getByRole("button", { name: 'Eliminar "Ventas por mes"' }),
     );
-    expect(facade.deleteSavedChart).not.toHaveBeenCalled();
+    expect(service.deleteSavedChart).not.toHaveBeenCalled();
   });
 
   it("disables both buttons while deleting, and a failure closes the confirmation with a notice", async () => {
     const shown = vi.spyOn(notices, "error").mockImplementation(() => undefined);
-    const { facade } = setup();
-    let fail: (error: Error) => void = () => {};
-    facade.deleteSavedChart.mockImplementation(
-      () => new Promise<void>((_, reject) => (fail = reject)),
-    );
+    const { service, store } = setup();
+    const answer = deferred<void>();
+    service.deleteSavedChart.mockReturnValueOnce(answer.promise);
     fireEvent.click(screen.getByRole("button", { name: 'Eliminar "Ventas por mes"' }));
     fireEvent.click(screen.getByRole("button", { name: "Sí, eliminar" }));
 
@@ -60,9 +58,9 @@ describe("HistoryCard", () => {
     expect((screen.getByRole("button", { name: "Cancelar" }) as HTMLButtonElement).disabled).toBe(
       true,
     );
-    expect(facade.deleteSavedChart).toHaveBeenCalledWith("s1");
+    expect(service.deleteSavedChart).toHaveBeenCalledWith("s1");
 
-    await act(async () => fail(new Error("offline")));
+    await act(async () => answer.reject(new Error("offline")));
     await waitFor(() =>
       expect(screen.queryByRole("group", { name: "Confirmar eliminación" })).toBeNull(),
     );
@@ -71,5 +69,13 @@ describe("HistoryCard", () => {
       description: "Inténtalo de nuevo en unos segundos.",
     });
     expect(screen.getByRole("button", { name: "Ver" })).toBeTruthy();
+    expect(store.get(savedChartsStateAtom).items.map((item) => item.id)).toEqual(["s1"]);
+  });
+
+  it("takes the item out of the history once the deletion is accepted", async () => {
+    const { store } = setup();
+    fireEvent.click(screen.getByRole("button", { name: 'Eliminar "Ventas por mes"' }));
+    fireEvent.click(screen.getByRole("button", { name: "Sí, eliminar" }));
+    await waitFor(() => expect(store.get(savedChartsStateAtom).items).toEqual([]));
   });
 });

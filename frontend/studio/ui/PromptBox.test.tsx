@@ -1,9 +1,8 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { CHART_PROVIDERS } from "../domain/providers";
 import { promptPrefillAtom } from "../state/studioAtoms";
 import { PromptBox } from "./PromptBox";
-import { fakeStudio, renderStudio } from "./testing/studioKit";
+import { deferred, fakeStudio, renderStudio } from "./testing/studioKit";
 
 const area = () => screen.getByPlaceholderText("Describe el gráfico que deseas generar");
 const send = () => screen.getByRole("button", { name: "Generar gráficos" });
@@ -16,15 +15,13 @@ describe("PromptBox", () => {
     expect(area().id).toBe("promptArea");
     fireEvent.click(send());
     expect((await screen.findByRole("alert")).textContent).toBe("El prompt no puede estar vacío");
-    expect(studio.facade.submitChartRequest).not.toHaveBeenCalled();
+    expect(studio.service.generateDynamicCharts).not.toHaveBeenCalled();
   });
 
   it("sends a prompt of spaces with the chosen provider, disabled until the start answer", async () => {
     const studio = fakeStudio();
-    let answer: (ok: boolean) => void = () => {};
-    studio.facade.submitChartRequest.mockImplementation(
-      () => new Promise<boolean>((resolve) => (answer = resolve)),
-    );
+    const answer = deferred<{ jobId: string }>();
+    studio.service.generateDynamicCharts.mockReturnValueOnce(answer.promise);
     renderStudio(<PromptBox />, studio);
     fireEvent.click(screen.getByRole("button", { name: "Gemini provider" }));
     fireEvent.click(screen.getByRole("option", { name: "Claude provider" }));
@@ -32,12 +29,16 @@ describe("PromptBox", () => {
     fireEvent.click(send());
 
     await waitFor(() =>
-      expect(studio.facade.submitChartRequest).toHaveBeenCalledWith("   ", CHART_PROVIDERS[1]),
+      expect(studio.service.generateDynamicCharts).toHaveBeenCalledWith({
+        queryPrompt: "   ",
+        provider: "claude",
+        model: "claude-3-5-sonnet-20241022",
+      }),
     );
     expect((area() as HTMLTextAreaElement).disabled).toBe(true);
     expect((send() as HTMLButtonElement).disabled).toBe(true);
 
-    await act(async () => answer(true));
+    await act(async () => answer.resolve({ jobId: "job-7" }));
     expect((area() as HTMLTextAreaElement).disabled).toBe(false);
     expect((area() as HTMLTextAreaElement).value).toBe("");
     expect(screen.getByRole("button", { name: "Claude provider" })).toBeTruthy();
@@ -45,16 +46,16 @@ describe("PromptBox", () => {
 
   it("keeps the prompt when the start request failed", async () => {
     const studio = fakeStudio();
-    studio.facade.submitChartRequest.mockResolvedValue(false);
+    studio.service.generateDynamicCharts.mockRejectedValueOnce(new Error("offline"));
     renderStudio(<PromptBox />, studio);
     type("Ventas por mes");
     fireEvent.click(send());
     await waitFor(() => expect((area() as HTMLTextAreaElement).disabled).toBe(false));
     expect((area() as HTMLTextAreaElement).value).toBe("Ventas por mes");
-    expect(studio.facade.submitChartRequest).toHaveBeenCalledWith(
-      "Ventas por mes",
-      CHART_PROVIDERS[0],
-    );
+    expect(studio.service.generateDynamicCharts).toHaveBeenCalledWith({
+      queryPrompt: "Ventas por mes",
+      provider: "gemini",
+    });
   });
 
   it("takes a prefilled question, focuses it, clears the prefill and the earlier error", async () => {

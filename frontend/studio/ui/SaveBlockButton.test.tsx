@@ -10,11 +10,9 @@ describe("SaveBlockButton", () => {
     const success = vi.spyOn(notices, "success").mockImplementation(() => undefined);
     const error = vi.spyOn(notices, "error").mockImplementation(() => undefined);
     const studio = fakeStudio();
-    const saved = studio.facade.saveChartBlock.getMockImplementation()!;
-    studio.facade.saveChartBlock.mockImplementationOnce(async (b) => {
-      setSave(studio.store, b.id, { status: "FAILED" });
-      throw new AppError("Error", "Sin espacio para guardar", 507);
-    });
+    studio.service.saveChart.mockRejectedValueOnce(
+      new AppError("Error", "Sin espacio para guardar", 507),
+    );
     renderStudio(<SaveBlockButton block={block()} />, studio);
 
     fireEvent.click(screen.getByRole("button", { name: "Guardar" }));
@@ -24,7 +22,6 @@ describe("SaveBlockButton", () => {
       description: "Sin espacio para guardar",
     });
 
-    studio.facade.saveChartBlock.mockImplementationOnce(saved);
     fireEvent.click(screen.getByRole("button", { name: "Reintentar" }));
     await waitFor(() => expect(screen.getByRole("status").textContent).toBe("Guardado"));
     expect(screen.queryByRole("button")).toBeNull();
@@ -32,7 +29,11 @@ describe("SaveBlockButton", () => {
       title: "Gráficos guardados",
       description: "Los encuentras en el historial del Studio.",
     });
-    expect(studio.facade.saveChartBlock).toHaveBeenCalledTimes(2);
+    expect(studio.service.saveChart).toHaveBeenCalledTimes(2);
+    expect(studio.service.saveChart).toHaveBeenLastCalledWith({
+      reply: "Aquí tienes las ventas.",
+      charts: block().data.charts,
+    });
   });
 
   it.each([
@@ -41,7 +42,7 @@ describe("SaveBlockButton", () => {
   ])("falls back to a generic hint for %s", async (_label, failure) => {
     const error = vi.spyOn(notices, "error").mockImplementation(() => undefined);
     const studio = fakeStudio();
-    studio.facade.saveChartBlock.mockRejectedValueOnce(failure);
+    studio.service.saveChart.mockRejectedValueOnce(failure);
     renderStudio(<SaveBlockButton block={block()} />, studio);
     fireEvent.click(screen.getByRole("button", { name: "Guardar" }));
     await waitFor(() =>

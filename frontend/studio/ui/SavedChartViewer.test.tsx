@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { SavedChart } from "../domain/chartModel";
 import { SavedChartViewer } from "./SavedChartViewer";
-import { chartsOf, fakeStudio, renderStudio, savedChart } from "./testing/studioKit";
+import { chartsOf, deferred, fakeStudio, renderStudio, savedChart } from "./testing/studioKit";
 
 // Vega does not draw in jsdom; the browser suite checks the real drawing.
 vi.mock("./VegaChart", () => ({
@@ -10,16 +10,6 @@ vi.mock("./VegaChart", () => ({
   LIST_CHART_OPTIONS: {},
   VegaChart: () => <div data-testid="vega-chart" />,
 }));
-
-function deferred<T>() {
-  let resolve: (value: T) => void = () => {};
-  let reject: (error: unknown) => void = () => {};
-  const promise = new Promise<T>((ok, fail) => {
-    resolve = ok;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
 
 const cards = () => Array.from(document.querySelectorAll("article[data-size]"));
 
@@ -29,7 +19,7 @@ describe("SavedChartViewer", () => {
     ["three charts as a two-column grid", 3, ["default", "default", "default"], true],
   ])("shows %s", async (_label, count, sizes, grid) => {
     const studio = fakeStudio();
-    studio.facade.getSavedChart.mockResolvedValue(savedChart({ charts: chartsOf(count) }));
+    studio.service.getSavedChart.mockResolvedValue(savedChart({ charts: chartsOf(count) }));
     renderStudio(<SavedChartViewer itemId="s1" onClose={() => {}} />, studio);
     await screen.findByRole("dialog", { name: "Ventas por mes" });
     expect(cards().map((card) => card.getAttribute("data-size"))).toEqual(sizes);
@@ -40,7 +30,9 @@ describe("SavedChartViewer", () => {
   it("is named generically while loading, and offers a retry when reading fails", async () => {
     const studio = fakeStudio();
     const first = deferred<SavedChart>();
-    studio.facade.getSavedChart.mockReturnValueOnce(first.promise);
+    studio.service.getSavedChart
+      .mockReturnValueOnce(first.promise)
+      .mockResolvedValueOnce(savedChart());
     renderStudio(<SavedChartViewer itemId="s1" onClose={() => {}} />, studio);
     expect(screen.getByRole("dialog", { name: "Gráficos guardados" })).toBeTruthy();
     expect(screen.getByRole("status", { name: "Cargando gráficos" })).toBeTruthy();
@@ -49,13 +41,13 @@ describe("SavedChartViewer", () => {
     expect(screen.getByText("No pudimos abrir estos gráficos")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Reintentar" }));
     await screen.findByRole("dialog", { name: "Ventas por mes" });
-    expect(studio.facade.getSavedChart).toHaveBeenCalledTimes(2);
+    expect(studio.service.getSavedChart).toHaveBeenCalledTimes(2);
   });
 
   it("drops an answer that arrives after the viewer moved on to another item", async () => {
     const studio = fakeStudio();
     const late = deferred<SavedChart>();
-    studio.facade.getSavedChart
+    studio.service.getSavedChart
       .mockReturnValueOnce(late.promise)
       .mockResolvedValueOnce(savedChart({ id: "s2", title: "Clientes por ciudad" }));
     const { rerender } = renderStudio(<SavedChartViewer itemId="s1" onClose={() => {}} />, studio);

@@ -2,14 +2,9 @@ import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { GenerationStatus } from "../domain/chartModel";
 import { GUIDE_SEEN_KEY } from "../domain/guideHint";
-import {
-  chartBlocksAtom,
-  generationErrorAtom,
-  generationStatusAtom,
-  savedChartsStateAtom,
-} from "../state/studioAtoms";
+import { chartBlocksAtom, generationErrorAtom, generationStatusAtom } from "../state/studioAtoms";
 import { StudioPage } from "./StudioPage";
-import { block, fakeStudio, renderStudio, summary } from "./testing/studioKit";
+import { block, fakeStudio, renderStudio, savedChart, summary } from "./testing/studioKit";
 
 // Vega does not draw in jsdom; the browser suite checks the real drawing.
 vi.mock("./VegaChart", () => ({
@@ -47,7 +42,7 @@ describe("StudioPage", () => {
     expect(localStorage.getItem(GUIDE_SEEN_KEY)).toBe("1");
     await waitFor(() => expect(sheet("¿Qué puedo analizar?")).not.toBeNull());
     expect(guideButton().getAttribute("aria-expanded")).toBe("true");
-    expect(studio.facade.loadAnalysisGuide).toHaveBeenCalled();
+    expect(studio.service.getAnalysisGuide).toHaveBeenCalled();
     expect(screen.queryByTestId("guide-hint-pill")).toBeNull();
     expect(screen.queryByTestId("guide-hint-dot")).toBeNull();
 
@@ -101,13 +96,15 @@ describe("StudioPage", () => {
   });
 
   it('opens a saved result from the history; Escape closes the viewer only and focus returns to "Ver"', async () => {
-    const studio = fakeStudio();
-    studio.store.set(savedChartsStateAtom, { status: "LOADED", items: [summary()] });
+    const studio = fakeStudio({
+      listSavedCharts: async () => [summary()],
+      getSavedChart: async () => savedChart(),
+    });
     renderStudio(<StudioPage />, studio);
     const history = screen.getByRole("button", { name: "Gráficos guardados" });
     fireEvent.click(history);
     await waitFor(() => expect(history.getAttribute("aria-expanded")).toBe("true"));
-    expect(studio.facade.loadSavedCharts).toHaveBeenCalledTimes(1);
+    expect(studio.service.listSavedCharts).toHaveBeenCalledTimes(1);
     const drawer = await screen.findByRole("dialog", { name: "Gráficos guardados" });
     // The drawer takes focus once it has slid in.
     await waitFor(() => expect(document.activeElement).toBe(drawer));

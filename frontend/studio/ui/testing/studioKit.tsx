@@ -1,8 +1,7 @@
 import { render } from "@testing-library/react";
-import { createStore, Provider } from "jotai";
+import { Provider } from "jotai";
 import type { ReactNode } from "react";
 import { MemoryRouter } from "react-router";
-import { vi } from "vitest";
 import { ExecutorRegistryProvider } from "../../../core/registry";
 import type {
   AnalysisTopic,
@@ -10,54 +9,22 @@ import type {
   SavedChart,
   SavedChartSummary,
 } from "../../domain/chartModel";
-import { blockSaveStatusAtom, guideStateAtom, savedChartsStateAtom } from "../../state/studioAtoms";
-import type { StudioFacade } from "../../usecases/StudioFacade";
-
-type Store = ReturnType<typeof createStore>;
+import { blockSaveStatusAtom } from "../../state/studioAtoms";
+import type { StudioService } from "../../usecases/studioExecutors";
+import { studioHarness } from "../../usecases/testing/studioHarness";
 
 /**
- * A studio facade over a store of its own, doing to the state what the real one does for
- * the screens' purposes; each operation is a mock, so a test can replace one answer.
+ * The studio's real use cases over a fake backend service (spies whose answers a test can
+ * replace) and a store of their own, as the screens meet them in the page.
  */
-export function fakeStudio() {
-  const store = createStore();
-  const facade = {
-    generateDynamicCharts: vi.fn<StudioFacade["generateDynamicCharts"]>(async () => ({})),
-    getChartJob: vi.fn<StudioFacade["getChartJob"]>(async () => ({ status: "PENDING" })),
-    submitChartRequest: vi.fn<StudioFacade["submitChartRequest"]>(async () => true),
-    loadAnalysisGuide: vi.fn<StudioFacade["loadAnalysisGuide"]>(async () => {
-      store.set(guideStateAtom, (state) => ({ ...state, status: "LOADED" }));
-    }),
-    loadSavedCharts: vi.fn<StudioFacade["loadSavedCharts"]>(async () => {
-      store.set(savedChartsStateAtom, (state) => ({ ...state, status: "LOADED" }));
-    }),
-    saveChartBlock: vi.fn<StudioFacade["saveChartBlock"]>(async (block: ChartBlock) => {
-      const saved = summary({ id: `saved-${block.id}` });
-      setSave(store, block.id, { status: "SAVED", savedId: saved.id });
-      return saved;
-    }),
-    getSavedChart: vi.fn<StudioFacade["getSavedChart"]>(async (id: string) => savedChart({ id })),
-    deleteSavedChart: vi.fn<StudioFacade["deleteSavedChart"]>(async (id: string) => {
-      store.set(savedChartsStateAtom, (state) => ({
-        ...state,
-        items: state.items.filter((item) => item.id !== id),
-      }));
-    }),
-  } satisfies StudioFacade;
-  return { store, facade };
+export function fakeStudio(overrides: Partial<StudioService> = {}) {
+  const { store, studioFacade, service, shown } = studioHarness(overrides);
+  return { store, facade: studioFacade, service, shown };
 }
 
 export type FakeStudio = ReturnType<typeof fakeStudio>;
 
-export function setSave(
-  store: Store,
-  blockId: string,
-  entry: { status: "UNSAVED" | "SAVING" | "SAVED" | "FAILED"; savedId?: string },
-) {
-  store.set(blockSaveStatusAtom, (map) => ({ ...map, [blockId]: entry }));
-}
-
-/** Renders studio screens over the fake's store and facade, inside a router. */
+/** Renders studio screens over the fake's store and use cases, inside a router. */
 export function renderStudio(ui: ReactNode, { store, facade }: FakeStudio) {
   const wrap = (node: ReactNode) => (
     <Provider store={store}>
@@ -68,6 +35,26 @@ export function renderStudio(ui: ReactNode, { store, facade }: FakeStudio) {
   );
   const result = render(wrap(ui));
   return { ...result, rerender: (node: ReactNode) => result.rerender(wrap(node)) };
+}
+
+/** Puts one block's save status in place, as the save use case would have. */
+export function setSave(
+  store: FakeStudio["store"],
+  blockId: string,
+  entry: { status: "UNSAVED" | "SAVING" | "SAVED" | "FAILED"; savedId?: string },
+) {
+  store.set(blockSaveStatusAtom, (map) => ({ ...map, [blockId]: entry }));
+}
+
+/** A promise settled by the test, for answers that must arrive at a chosen moment. */
+export function deferred<T>() {
+  let resolve: (value: T) => void = () => {};
+  let reject: (error: unknown) => void = () => {};
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
 }
 
 export function summary(fields: Partial<SavedChartSummary> = {}): SavedChartSummary {
