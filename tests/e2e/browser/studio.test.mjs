@@ -70,6 +70,7 @@ describe("chart studio", () => {
       const result = page.getByRole("region", { name: "Resultado" });
       await drawnMarks(result).first().waitFor({ timeout: 30_000 });
       assert.ok((await drawnMarks(result).count()) > 0);
+      const chartCount = await result.getByTestId("vega-chart").count();
       await screenshot(page, "studio-result");
 
       await result.getByRole("button", { name: "Guardar" }).click();
@@ -83,7 +84,8 @@ describe("chart studio", () => {
       const card = drawer.getByRole("article");
       await card.waitFor();
       const title = await card.getAttribute("aria-label");
-      assert.match(await card.textContent(), /· 1 gráfico · /);
+      const countText = chartCount === 1 ? "1 gráfico" : `${chartCount} gráficos`;
+      assert.ok((await card.textContent()).includes(`· ${countText} · `));
       await screenshot(page, "studio-history");
       await assertNoViolations(page, "the studio with the history drawer open");
 
@@ -92,7 +94,9 @@ describe("chart studio", () => {
       const viewer = page.getByRole("dialog", { name: title });
       await viewer.getByText(/^Guardado el /).waitFor();
       await drawnMarks(viewer).first().waitFor({ timeout: 20_000 });
-      assert.equal(await viewer.locator("article[data-size='large']").count(), 1);
+      // One chart shows large; several show at the default size, two to a row.
+      const size = chartCount === 1 ? "large" : "default";
+      assert.equal(await viewer.locator(`article[data-size='${size}']`).count(), chartCount);
       await screenshot(page, "studio-viewer");
       await assertNoViolations(page, "the saved-chart viewer");
 
