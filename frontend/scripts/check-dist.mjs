@@ -11,8 +11,11 @@ const dist = fileURLToPath(new URL("../dist/", import.meta.url));
 const HASHED = /^[\w.-]+-[\w-]{8}\.(js|css|woff2|png)$/;
 const EXPECTED_KINDS = { css: 1, woff2: 2, png: 1 };
 // The screens loaded on demand, each in its own chunk named after its module. A chunk not
-// listed here means a library or a screen split off without anyone deciding it.
-const LAZY_CHUNKS = ["DesignerPage"];
+// listed here means a library or a screen split off without anyone deciding it. The d3
+// modules that both the designer's graph editor and the studio's charts use (easing,
+// interpolation) form one chunk of their own, named by the bundler after its first module,
+// which loads with whichever of the two screens opens first.
+const LAZY_CHUNKS = ["DesignerPage", "StudioPage", "d3-ease"];
 const LOGO = { width: 256, height: 329 };
 
 function listFiles(dir) {

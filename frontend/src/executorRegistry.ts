@@ -14,6 +14,7 @@ import {
   type NotificationsExecutors,
 } from "../notifications/usecases/notificationsExecutors";
 import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../schemas";
+import { createStudioExecutors, type StudioExecutors } from "../studio";
 
 /**
  * Every use case of the interface, built once over the same collaborators. The features'
@@ -21,7 +22,8 @@ import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../schem
  * it. A feature reads its part through `useExecutors`, so this type is where a part that
  * is not built fails to compile.
  */
-export interface ExecutorRegistry extends LoaderExecutors, AccountExecutors, SchemaExecutors {
+export interface ExecutorRegistry
+  extends LoaderExecutors, AccountExecutors, SchemaExecutors, StudioExecutors {
   notifications: NotificationsExecutors;
 }
 
@@ -49,6 +51,7 @@ export function createExecutorRegistry(shared: SharedCollaborators): ExecutorReg
     ...createLoaderExecutors(shared),
     ...createAccountExecutors(shared),
     ...createSchemaExecutors(shared),
+    ...createStudioExecutors(shared),
     notifications: createNotificationsExecutors(shared),
   };
 }

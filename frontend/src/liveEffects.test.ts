@@ -4,6 +4,8 @@ import { recordingNotices } from "../core/notices/recordingNotices";
 import { schemaLiveEffects } from "../schemas/usecases/schemaLiveEffects";
 import { TemplateCompletionRegistry } from "../schemas/usecases/templates/TemplateCompletionRegistry";
 import { shellLiveEffects } from "../shell/usecases/shellLiveEffects";
+import type { ExecutorRegistry } from "./executorRegistry";
+import { createLiveEffects } from "./liveEffects";
 
 const record = {
   id: "n1",
@@ -61,5 +63,41 @@ describe("the schema part of the live-effects table", () => {
     // The shell's handler alone would have given the record's generic notice.
     expect(shown).toEqual([["success", "Plantilla descargada", "/d/Ventas.xlsx"]]);
     expect(table.onSignedIn).toHaveLength(1);
+  });
+});
+
+describe("the studio's part of the live-effects table", () => {
+  it("takes chart outcomes after the shell's bookkeeping and reloads the guide on new data", async () => {
+    const registry = {
+      trackIngestionExecutor: { isTracked: () => false, apply: vi.fn(), forget: vi.fn() },
+      loadIngestionReviewsExecutor: { execute: vi.fn(async () => []) },
+      loadLinkSuggestionsExecutor: { execute: vi.fn(async () => []) },
+      studioFacade: { loadAnalysisGuide: vi.fn(async () => {}), getChartJob: vi.fn() },
+      chartOutcome: { acceptChartResult: vi.fn(), failChartResult: vi.fn() },
+    };
+    const { notices } = recordingNotices();
+    const context = {
+      markSeen: vi.fn(),
+      refreshFeedSoon: vi.fn(),
+      notices,
+      currentUserId: () => 7,
+    };
+    vi.spyOn(console, "info").mockImplementation(() => {});
+    const table = createLiveEffects(registry as unknown as ExecutorRegistry);
+
+    for (const handle of table.events["chart-generation"]!) {
+      await handle({ JobID: "job-1", Status: "FAILED" }, context);
+    }
+    expect(context.markSeen).toHaveBeenCalledWith("chart_generation", "job-1", "FAILED");
+    expect(registry.chartOutcome.failChartResult).toHaveBeenCalledWith(
+      "La generacion de graficos fallo",
+    );
+
+    for (const handle of table.events["ingestion.completed"]!) {
+      await handle({ Status: "COMPLETED", Data: { ID: 1, UploadID: "u-1" } }, context);
+    }
+    await vi.waitFor(() =>
+      expect(registry.studioFacade.loadAnalysisGuide).toHaveBeenCalledTimes(1),
+    );
   });
 });

@@ -2,6 +2,7 @@ import { composeLiveEffects, type LiveEffectsTable } from "../core/live";
 import { loaderLiveEffects } from "../loader";
 import { schemaLiveEffects } from "../schemas";
 import { shellLiveEffects } from "../shell/usecases/shellLiveEffects";
+import { studioLiveEffects } from "../studio";
 import type { ExecutorRegistry } from "./executorRegistry";
 
 /**
@@ -12,7 +13,11 @@ import type { ExecutorRegistry } from "./executorRegistry";
 export function createLiveEffects(registry: ExecutorRegistry): LiveEffectsTable {
   return composeLiveEffects(
     shellLiveEffects,
-    loaderLiveEffects(registry),
+    // New data in the model changes what the analysis guide offers.
+    loaderLiveEffects(registry, {
+      loadAnalysisGuide: () => registry.studioFacade.loadAnalysisGuide(),
+    }),
     schemaLiveEffects(registry),
+    studioLiveEffects(registry),
   );
 }

@@ -6,7 +6,6 @@ import type { Section } from "../shell/ui/navigation/sections";
 import {
   DashboardViewPlaceholder,
   DashboardsListPlaceholder,
-  StudioPlaceholder,
 } from "../shell/ui/sections/placeholders";
 import { SectionFrame } from "../shell/ui/sections/SectionPlaceholder";
 
@@ -17,6 +16,17 @@ function LazyDesignerPage() {
   return (
     <Suspense fallback={null}>
       <DesignerPage />
+    </Suspense>
+  );
+}
+
+// The studio draws its charts with Vega and Vega-Lite, which stay out of the start-up bundle.
+const StudioPage = lazy(() => import("../studio/ui/StudioPage"));
+
+function LazyStudioPage() {
+  return (
+    <Suspense fallback={null}>
+      <StudioPage />
     </Suspense>
   );
 }
@@ -37,7 +47,7 @@ export const SECTIONS: readonly Section[] = [
     path: "/studio",
     label: "Studio",
     roles: [Role.USER, Role.ADMIN],
-    component: StudioPlaceholder,
+    component: LazyStudioPage,
   },
   {
     path: "/loader",

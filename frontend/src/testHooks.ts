@@ -2,6 +2,7 @@ import { apiClient } from "../core/api";
 import { notices, type Notice, type Notices } from "../core/notices";
 import type { AppStore } from "../core/state";
 import * as designerAtoms from "../schemas/designerAtoms";
+import * as studioAtoms from "../studio/state/studioAtoms";
 import type { ExecutorRegistry } from "./executorRegistry";
 
 type NoticeState = Exclude<keyof Notices, "pending">;
@@ -15,6 +16,8 @@ interface TestHooks {
   store?: AppStore;
   /** The designer's state cells, to put a canvas or an open dialog into the store. */
   designerAtoms?: typeof designerAtoms;
+  /** The studio's state cells, to read the generation's state and the result blocks. */
+  studioAtoms?: typeof studioAtoms;
 }
 
 declare global {
@@ -65,5 +68,6 @@ export function exposeToTests(registry: ExecutorRegistry, store: AppStore): void
     window.__virelantTestHooks.registry = registry;
     window.__virelantTestHooks.store = store;
     window.__virelantTestHooks.designerAtoms = designerAtoms;
+    window.__virelantTestHooks.studioAtoms = studioAtoms;
   }
 }

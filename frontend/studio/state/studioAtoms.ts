@@ -1,4 +1,6 @@
+import { atom, type Atom } from "jotai";
 import { userScopedAtom } from "../../core/state";
+import { saveStateOf } from "../domain/chartResults";
 import type {
   AnalysisTopic,
   BlockSaveState,
@@ -40,3 +42,18 @@ export const blockSaveStatusAtom = userScopedAtom<Readonly<Record<string, BlockS
 
 /** A question for the prompt box to take, or null. */
 export const promptPrefillAtom = userScopedAtom<string | null>(null);
+
+const blockSaveStateCells = new Map<string, Atom<BlockSaveState>>();
+
+/**
+ * One block's save state, "UNSAVED" until a save starts. The same cell is answered for the
+ * same block, so a screen may ask for it on every render.
+ */
+export function blockSaveStateAtom(blockId: string): Atom<BlockSaveState> {
+  let cell = blockSaveStateCells.get(blockId);
+  if (cell === undefined) {
+    cell = atom((get) => saveStateOf(get(blockSaveStatusAtom), blockId));
+    blockSaveStateCells.set(blockId, cell);
+  }
+  return cell;
+}

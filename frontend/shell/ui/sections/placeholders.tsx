@@ -1,4 +1,4 @@
-import { ChartColumn, LayoutDashboard, PanelsTopLeft } from "lucide-react";
+import { LayoutDashboard, PanelsTopLeft } from "lucide-react";
 import { SectionPlaceholder } from "./SectionPlaceholder";
 
 // Screens of the sections still to come; each is replaced by its feature's own screen.
@@ -19,16 +19,6 @@ export function DashboardViewPlaceholder() {
       title="Ver tablero"
       icon={PanelsTopLeft}
       description="Aquí se mostrará el tablero con sus cifras y gráficos."
-    />
-  );
-}
-
-export function StudioPlaceholder() {
-  return (
-    <SectionPlaceholder
-      title="Studio"
-      icon={ChartColumn}
-      description="Aquí podrás pedir gráficos en lenguaje natural."
     />
   );
 }

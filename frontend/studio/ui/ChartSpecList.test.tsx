@@ -1,0 +1,51 @@
+import { render, screen } from "@testing-library/react";
+import type { EmbedOptions } from "vega-embed";
+import { expressionInterpreter } from "vega-interpreter";
+import { describe, expect, it, vi } from "vitest";
+import { ChartCard } from "./ChartCard";
+import { ChartSpecList } from "./ChartSpecList";
+
+// What each chart element was asked to draw, and with which renderer options.
+const drawn: { spec: unknown; options: EmbedOptions }[] = [];
+vi.mock("./VegaChart", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("./VegaChart")>()),
+  VegaChart: ({ spec, options }: { spec: unknown; options: EmbedOptions }) => {
+    drawn.push({ spec, options });
+    return <div data-testid="vega-chart" />;
+  },
+}));
+
+const SPECS = [{ mark: "bar" }, { mark: "line" }];
+
+describe("chart elements", () => {
+  it("draw the studio's cards dark without the action menu, under the page's no-eval policy", () => {
+    drawn.length = 0;
+    render(<ChartCard chart={{ title: "Ventas", spec: SPECS[0]!, explanation: "Sube." }} />);
+    expect(screen.getByText("Ventas")).toBeTruthy();
+    expect(screen.getByText("Sube.")).toBeTruthy();
+    const [{ spec, options }] = drawn as [(typeof drawn)[0]];
+    expect(spec).toBe(SPECS[0]);
+    expect(options).toMatchObject({ theme: "dark", actions: false, renderer: "svg", ast: true });
+    expect(options.expr).toBe(expressionInterpreter);
+  });
+
+  it.each([
+    ["in panels", false, 2],
+    ["bare", true, 0],
+  ])(
+    "list a dashboard's specifications %s, each under the common title",
+    (_label, bare, panels) => {
+      drawn.length = 0;
+      const { container } = render(<ChartSpecList specs={SPECS} title="Ventas" bare={bare} />);
+      expect(screen.getAllByText("Ventas")).toHaveLength(2);
+      expect(container.querySelectorAll(".border")).toHaveLength(panels);
+      expect(drawn.map((chart) => chart.spec)).toEqual(SPECS);
+      for (const { options } of drawn) {
+        expect(options).toMatchObject({ theme: "dark", config: { background: "#000000" } });
+        expect(options.actions).toBeUndefined();
+        expect(options.ast).toBe(true);
+        expect(options.expr).toBe(expressionInterpreter);
+      }
+    },
+  );
+});

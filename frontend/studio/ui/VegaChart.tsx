@@ -1,0 +1,49 @@
+import { VegaEmbed } from "react-vega";
+import type { EmbedOptions, VisualizationSpec } from "vega-embed";
+import { expressionInterpreter } from "vega-interpreter";
+import type { VegaLiteSpec } from "../domain/chartModel";
+
+// The page's content security policy forbids eval, so Vega evaluates its expressions
+// through the interpreter over parsed syntax trees instead of compiling them to functions.
+// Both option sets are module constants: the renderer is rebuilt whenever its options
+// change by value, and one stable object per use keeps that from happening on every render.
+const UNDER_CSP = { ast: true, expr: expressionInterpreter } as const;
+
+/** Charts of the studio and the saved-chart viewer: dark, without the action menu. */
+export const CARD_CHART_OPTIONS: EmbedOptions = {
+  ...UNDER_CSP,
+  renderer: "svg",
+  theme: "dark",
+  actions: false,
+};
+
+/** Charts of a dashboard: dark on black, with the renderer's standard action menu. */
+export const LIST_CHART_OPTIONS: EmbedOptions = {
+  ...UNDER_CSP,
+  renderer: "svg",
+  theme: "dark",
+  config: { background: "#000000" },
+};
+
+interface VegaChartProps {
+  spec: VegaLiteSpec;
+  options: EmbedOptions;
+  className?: string;
+}
+
+/**
+ * One Vega-Lite specification, drawn as received. The wrapper builds the view when the
+ * element mounts, rebuilds it when the specification or the options change by value, and
+ * releases it on unmount or before a rebuild. A specification that cannot be built is
+ * reported on the console and leaves the area empty.
+ */
+export function VegaChart({ spec, options, className }: VegaChartProps) {
+  return (
+    <VegaEmbed
+      data-testid="vega-chart"
+      className={className}
+      spec={spec as VisualizationSpec}
+      options={options}
+    />
+  );
+}
