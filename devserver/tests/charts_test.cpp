@@ -406,19 +406,10 @@ TEST_F(ChartStudio, ReadingNeedsReadSavingCreateAndDeletingDeleteOrOwnership) {
     EXPECT_EQ(send("DELETE", "/visualizer/saved-charts/" + again["id"].get<std::string>(), ana).status, 204);
 }
 
-TEST_F(ChartStudio, AnalysisGuideAnswersTopicsInTheirWireShape) {
+TEST_F(ChartStudio, AnalysisGuideOfATenantWithoutDataHasNoTopics) {
     const auto guide = send("GET", "/dashboard/analysis-guide", luis);
     ASSERT_EQ(guide.status, 200);
-    ASSERT_TRUE(guide.body["topics"].is_array()) << guide.body.dump();
-    for (const auto& topic : guide.body["topics"]) {
-        for (const char* key : {"entity", "displayName"}) {
-            EXPECT_TRUE(topic[key].is_string()) << topic.dump();
-        }
-        for (const char* key : {"measures", "dimensions", "examples"}) {
-            EXPECT_TRUE(topic[key].is_array()) << topic.dump();
-        }
-        EXPECT_TRUE(topic["hasPeriod"].is_boolean()) << topic.dump();
-    }
+    EXPECT_EQ(guide.body, (json{{"topics", json::array()}}));
 }
 
 // The road of the studio over loaded data: a guide example, asked for, comes back as
@@ -435,6 +426,15 @@ TEST_F(ChartStudio, GuideExampleOverLoadedDataBecomesChartsThatCanBeSaved) {
 
     const auto guide = send("GET", "/dashboard/analysis-guide", luis).body;
     ASSERT_FALSE(guide["topics"].empty()) << guide.dump();
+    for (const auto& each : guide["topics"]) {
+        for (const char* key : {"entity", "displayName"}) {
+            EXPECT_TRUE(each[key].is_string()) << each.dump();
+        }
+        for (const char* key : {"measures", "dimensions", "examples"}) {
+            EXPECT_TRUE(each[key].is_array()) << each.dump();
+        }
+        EXPECT_TRUE(each["hasPeriod"].is_boolean()) << each.dump();
+    }
     const auto& topic = guide["topics"][0];
     ASSERT_FALSE(topic["examples"].empty()) << topic.dump();
 
