@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "devserver/charts/saved_charts.h"
+#include "ingestion_client.h"
 #include "stream_reader.h"
 #include "test_server.h"
+#include "workbook_fixture.h"
 
 namespace devserver::testing {
 namespace {
@@ -404,18 +406,55 @@ TEST_F(ChartStudio, ReadingNeedsReadSavingCreateAndDeletingDeleteOrOwnership) {
     EXPECT_EQ(send("DELETE", "/visualizer/saved-charts/" + again["id"].get<std::string>(), ana).status, 204);
 }
 
-TEST_F(ChartStudio, AnalysisGuideAnswersTopicsInTheirWireShape) {
+TEST_F(ChartStudio, AnalysisGuideOfATenantWithoutDataHasNoTopics) {
     const auto guide = send("GET", "/dashboard/analysis-guide", luis);
     ASSERT_EQ(guide.status, 200);
-    ASSERT_TRUE(guide.body["topics"].is_array()) << guide.body.dump();
-    for (const auto& topic : guide.body["topics"]) {
+    EXPECT_EQ(guide.body, (json{{"topics", json::array()}}));
+}
+
+// The road of the studio over loaded data: a guide example, asked for, comes back as
+// charts on the job, the stream and the feed alike, and saving them summarises them.
+TEST_F(ChartStudio, GuideExampleOverLoadedDataBecomesChartsThatCanBeSaved) {
+    IngestionClient ingestion(server);
+    const SheetSpec ventas{"Ventas",
+                           {{"Región", "Producto", "Importe", "Cantidad"},
+                            {"Norte", "Café", 120.5, 3},
+                            {"Sur", "Té", 80, 2},
+                            {"Norte", "Té", 40, 1},
+                            {"Centro", "Café", 200, 5}}};
+    ASSERT_EQ(ingestion.upload(luis, "ventas.xlsx", make_xlsx({ventas}))["status"], "COMPLETED");
+
+    const auto guide = send("GET", "/dashboard/analysis-guide", luis).body;
+    ASSERT_FALSE(guide["topics"].empty()) << guide.dump();
+    for (const auto& each : guide["topics"]) {
         for (const char* key : {"entity", "displayName"}) {
-            EXPECT_TRUE(topic[key].is_string()) << topic.dump();
+            EXPECT_TRUE(each[key].is_string()) << each.dump();
         }
         for (const char* key : {"measures", "dimensions", "examples"}) {
-            EXPECT_TRUE(topic[key].is_array()) << topic.dump();
+            EXPECT_TRUE(each[key].is_array()) << each.dump();
         }
-        EXPECT_TRUE(topic["hasPeriod"].is_boolean()) << topic.dump();
+        EXPECT_TRUE(each["hasPeriod"].is_boolean()) << each.dump();
+    }
+    const auto& topic = guide["topics"][0];
+    ASSERT_FALSE(topic["examples"].empty()) << topic.dump();
+
+    StreamReader stream(server.port(), luis);
+    ASSERT_TRUE(stream.wait_for_status());
+    const auto id = ask(luis, topic["examples"][0].get<std::string>());
+    ASSERT_TRUE(reaches(luis, id, "COMPLETED"));
+    const auto data = job(luis, id)["data"];
+    ASSERT_FALSE(data["charts"].empty()) << data.dump();
+    ASSERT_TRUE(eventually([&] {
+        const auto events = chart_events(stream.text(), id);
+        return !events.empty() && events.back()["Status"] == "COMPLETED";
+    }));
+    EXPECT_EQ(chart_events(stream.text(), id).back()["Data"], data);
+    EXPECT_EQ(feed_record(luis, id)["payload"]["data"], data);
+
+    const auto saved = save(luis, data["reply"], data["charts"]);
+    EXPECT_EQ(saved["chartCount"], data["charts"].size());
+    for (std::size_t i = 0; i < data["charts"].size(); ++i) {
+        EXPECT_EQ(saved["chartTypes"][i], chart_type_of(data["charts"][i]["spec"])) << i;
     }
 }
 
