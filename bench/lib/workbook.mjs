@@ -131,3 +131,42 @@ export function writeRandomWorkbook(path, bytes, options) {
   writeFileSync(path, data);
   return data.length;
 }
+
+const REGIONS = ["Norte", "Sur", "Este", "Oeste", "Centro"];
+const PRODUCTS = Array.from({ length: 20 }, (_, i) => `Producto ${String(i + 1).padStart(2, "0")}`);
+
+/**
+ * A sales sheet ("Ventas") of `rows` rows: Fecha (ISO text over two years), Región,
+ * Producto, Cantidad and Total, with texts written inline. The values follow a fixed
+ * pattern, so two runs load the same data.
+ */
+export function salesWorkbook(rows) {
+  const inline = (ref, text) => `<c r="${ref}" t="inlineStr"><is><t>${text}</t></is></c>`;
+  const header = ["Fecha", "Región", "Producto", "Cantidad", "Total"];
+  const lines = [
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n',
+    '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>',
+    `<row r="1">${header.map((name, i) => inline(`${"ABCDE"[i]}1`, name)).join("")}</row>`,
+  ];
+  const start = Date.UTC(2025, 0, 1);
+  for (let i = 0; i < rows; i++) {
+    const r = i + 2;
+    const day = new Date(start + (i % 730) * 86_400_000).toISOString().slice(0, 10);
+    const quantity = 1 + (i % 9);
+    const total = quantity * (5 + (i % 17));
+    lines.push(
+      `<row r="${r}">${inline(`A${r}`, day)}${inline(`B${r}`, REGIONS[i % REGIONS.length])}` +
+        `${inline(`C${r}`, PRODUCTS[(i * 7) % PRODUCTS.length])}` +
+        `<c r="D${r}"><v>${quantity}</v></c><c r="E${r}"><v>${total}</v></c></row>`,
+    );
+  }
+  lines.push("</sheetData></worksheet>");
+  return storedZip([
+    { name: "[Content_Types].xml", data: Buffer.from(CONTENT_TYPES) },
+    { name: "_rels/.rels", data: Buffer.from(ROOT_RELS) },
+    { name: "xl/workbook.xml", data: Buffer.from(WORKBOOK("Ventas")) },
+    { name: "xl/_rels/workbook.xml.rels", data: Buffer.from(WORKBOOK_RELS) },
+    { name: "xl/worksheets/sheet1.xml", data: Buffer.from(lines.join(""), "utf8") },
+    { name: "xl/sharedStrings.xml", data: sharedStringsXml([]) },
+  ]);
+}
