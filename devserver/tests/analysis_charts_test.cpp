@@ -253,7 +253,7 @@ TEST_F(ChartRequests, RequestsThatMatchNoDataGetWhatCanBeAskedAndNoCharts) {
     }
 }
 
-TEST_F(ChartRequests, TheGuideListsEachEntityWithExamplesThatDrawACharts) {
+TEST_F(ChartRequests, TheGuideListsEachEntityWithExamplesThatDrawAChart) {
     load(DateForm::kSerial);
     const auto topics = analysis_guide(*datasets, "t1");
     ASSERT_EQ(topics.size(), 2u);
