@@ -5,7 +5,7 @@
 #include "devserver/analysis/chart_text.h"
 #include "devserver/analysis/guide_examples.h"
 #include "devserver/analysis/spanish_text.h"
-#include "devserver/analysis/vega_spec.h"
+#include "devserver/analysis/vega_lite.h"
 
 namespace devserver {
 
@@ -80,7 +80,8 @@ ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_i
         if (answer.reply.empty()) {
             answer.reply = chart_finding(*plan, shown, aggregation);
         }
-        answer.charts.push_back({chart_title(*plan, shown, aggregation), vega_spec(*plan, shown, aggregation),
+        answer.charts.push_back({chart_title(*plan, shown, aggregation),
+                                 vega_lite_chart(*plan, shown, aggregation),
                                  chart_explanation(*plan, shown, aggregation)});
     }
     if (answer.charts.empty()) {

@@ -386,21 +386,19 @@ private:
     }
 
     void read_mark() {
-        const std::pair<std::initializer_list<std::string_view>, Mark> words[] = {
-            {{"barra", "columna", "histograma"}, Mark::kBar},
-            {{"linea", "lineal"}, Mark::kLine},
-            {{"torta", "pastel", "circular", "dona", "pie", "queso", "porcentaje", "proporcion"}, Mark::kArc},
-            {{"area"}, Mark::kArea},
-            {{"dispersion", "scatter", "punto", "correlacion", "relacion"}, Mark::kPoint},
-            {{"calor", "heatmap"}, Mark::kRect},
-        };
-        for (const auto& [choices, mark] : words) {
-            if (any_keyword(choices)) {
+        // The first chart word found decides; the lists are checked in this order.
+        const auto ask = [this](std::initializer_list<std::string_view> choices, Mark mark) {
+            if (!plan_.mark_asked && any_keyword(choices)) {
                 plan_.mark = mark;
                 plan_.mark_asked = true;
-                return;
             }
-        }
+        };
+        ask({"barra", "columna", "histograma"}, Mark::kBar);
+        ask({"linea", "lineal"}, Mark::kLine);
+        ask({"torta", "pastel", "circular", "dona", "pie", "queso", "porcentaje", "proporcion"}, Mark::kArc);
+        ask({"area"}, Mark::kArea);
+        ask({"dispersion", "scatter", "punto", "correlacion", "relacion"}, Mark::kPoint);
+        ask({"calor", "heatmap"}, Mark::kRect);
     }
 
     void read_limit() {

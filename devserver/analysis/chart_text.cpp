@@ -211,12 +211,13 @@ std::string group_title(const Grouping& grouping, const Aggregation& aggregation
     if (!grouping.time) {
         return grouping.field;
     }
-    auto word = unit_word(aggregation.unit.value_or(TimeUnit::kMonth));
-    if (word == "día") {
-        return "Día";
-    }
-    if (word == "año") {
-        return "Año";
+    switch (aggregation.unit.value_or(TimeUnit::kMonth)) {
+        case TimeUnit::kDay:
+            return "Día";
+        case TimeUnit::kYear:
+            return "Año";
+        case TimeUnit::kMonth:
+            break;
     }
     return "Mes";
 }
@@ -285,7 +286,7 @@ std::string chart_explanation(const ChartPlan& plan, const std::string& measure,
         }
         text += ".";
         if (plan.group && !plan.group->time && aggregation.shown_groups < aggregation.groups) {
-            text += " Se muestran " + std::string(plan.lowest ? "los " : "los ") +
+            text += " Se muestran " + std::string("los ") +
                     spanish_number(static_cast<double>(aggregation.shown_groups)) +
                     (plan.lowest ? " más bajos de " : " más altos de ") +
                     spanish_number(static_cast<double>(aggregation.groups)) + ".";

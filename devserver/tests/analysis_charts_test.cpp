@@ -168,11 +168,11 @@ TEST_F(ChartRequests, EachRequestDrawsTheAggregateItAsksFor) {
             SCOPED_TRACE(std::string(c.request) + " / dates " + std::to_string(static_cast<int>(form)));
             const auto answer = ask(c.request);
             ASSERT_EQ(answer.charts.size(), 1u) << answer.reply;
-            const auto& spec = answer.charts[0].spec;
-            EXPECT_EQ(spec["$schema"], "https://vega.github.io/schema/vega-lite/v6.json");
-            EXPECT_EQ(spec["mark"]["type"], c.mark);
+            const auto& drawing = answer.charts[0].spec;
+            EXPECT_EQ(drawing["$schema"], "https://vega.github.io/schema/vega-lite/v6.json");
+            EXPECT_EQ(drawing["mark"]["type"], c.mark);
             const auto& channel =
-                std::string(c.mark) == "arc" ? spec["encoding"]["color"] : spec["encoding"]["x"];
+                std::string(c.mark) == "arc" ? drawing["encoding"]["color"] : drawing["encoding"]["x"];
             EXPECT_EQ(channel["title"], c.axis);
             expect_groups(drawn(answer.charts[0]), c.values);
             EXPECT_FALSE(answer.reply.empty());
@@ -225,12 +225,12 @@ TEST_F(ChartRequests, TwoGroupingsColourTheSecondAndAScatterDrawsRows) {
 
     const auto scatter = ask("dispersión de importe y cantidad");
     ASSERT_EQ(scatter.charts.size(), 1u);
-    const auto& spec = scatter.charts[0].spec;
-    EXPECT_EQ(spec["mark"]["type"], "point");
-    EXPECT_EQ(spec["encoding"]["x"]["title"], "Importe");
-    EXPECT_EQ(spec["encoding"]["y"]["title"], "Cantidad");
-    ASSERT_EQ(spec["data"]["values"].size(), kSales.size());
-    EXPECT_EQ(spec["data"]["values"][3], (json{{"x", 200}, {"y", 5}}));
+    const auto& drawing = scatter.charts[0].spec;
+    EXPECT_EQ(drawing["mark"]["type"], "point");
+    EXPECT_EQ(drawing["encoding"]["x"]["title"], "Importe");
+    EXPECT_EQ(drawing["encoding"]["y"]["title"], "Cantidad");
+    ASSERT_EQ(drawing["data"]["values"].size(), kSales.size());
+    EXPECT_EQ(drawing["data"]["values"][3], (json{{"x", 200}, {"y", 5}}));
 }
 
 TEST_F(ChartRequests, TheEntityIsTheOneTheRequestSpeaksOf) {
@@ -253,7 +253,7 @@ TEST_F(ChartRequests, RequestsThatMatchNoDataGetWhatCanBeAskedAndNoCharts) {
     }
 }
 
-TEST_F(ChartRequests, TheGuideListsEachEntityWithExamplesThatDrawACharts) {
+TEST_F(ChartRequests, TheGuideListsEachEntityWithExamplesThatDrawAChart) {
     load(DateForm::kSerial);
     const auto topics = analysis_guide(*datasets, "t1");
     ASSERT_EQ(topics.size(), 2u);

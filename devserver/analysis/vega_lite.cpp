@@ -1,4 +1,4 @@
-#include "devserver/analysis/vega_spec.h"
+#include "devserver/analysis/vega_lite.h"
 
 #include <cmath>
 
@@ -28,8 +28,8 @@ json base(Mark mark) {
     return {{"$schema", kSchema}, {"width", "container"}, {"height", kHeight}, {"mark", mark_json}};
 }
 
-json scatter_spec(const ChartPlan& plan, const Aggregation& aggregation) {
-    auto spec = base(Mark::kPoint);
+json scatter_chart(const ChartPlan& plan, const Aggregation& aggregation) {
+    auto chart = base(Mark::kPoint);
     const bool coloured = plan.group && !plan.group->time;
     json values = json::array();
     for (const auto& point : aggregation.points) {
@@ -39,15 +39,15 @@ json scatter_spec(const ChartPlan& plan, const Aggregation& aggregation) {
         }
         values.push_back(std::move(row));
     }
-    spec["data"] = {{"values", std::move(values)}};
-    spec["encoding"] = {
+    chart["data"] = {{"values", std::move(values)}};
+    chart["encoding"] = {
         {"x", {{"field", "x"}, {"type", "quantitative"}, {"title", plan.measures[0]}}},
         {"y", {{"field", "y"}, {"type", "quantitative"}, {"title", plan.measures[1]}}},
     };
     if (coloured) {
-        spec["encoding"]["color"] = {{"field", "serie"}, {"type", "nominal"}, {"title", plan.group->field}};
+        chart["encoding"]["color"] = {{"field", "serie"}, {"type", "nominal"}, {"title", plan.group->field}};
     }
-    return spec;
+    return chart;
 }
 
 }  // namespace
@@ -70,11 +70,11 @@ std::string mark_name(Mark mark) {
     return "bar";
 }
 
-json vega_spec(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation) {
+json vega_lite_chart(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation) {
     if (plan.scatter) {
-        return scatter_spec(plan, aggregation);
+        return scatter_chart(plan, aggregation);
     }
-    auto spec = base(plan.mark);
+    auto chart = base(plan.mark);
     json values = json::array();
     for (const auto& row : aggregation.rows) {
         json value = {{"grupo", row.group}, {"valor", tidy(row.value)}};
@@ -83,7 +83,7 @@ json vega_spec(const ChartPlan& plan, const std::string& measure, const Aggregat
         }
         values.push_back(std::move(value));
     }
-    spec["data"] = {{"values", std::move(values)}};
+    chart["data"] = {{"values", std::move(values)}};
 
     const auto value_title = measure_title(plan, measure);
     const auto group_label = plan.group ? group_title(*plan.group, aggregation) : std::string("Total");
@@ -125,8 +125,8 @@ json vega_spec(const ChartPlan& plan, const std::string& measure, const Aggregat
     if (time && plan.mark != Mark::kArc && plan.mark != Mark::kRect) {
         encoding["x"]["axis"] = {{"labelAngle", -45}};
     }
-    spec["encoding"] = std::move(encoding);
-    return spec;
+    chart["encoding"] = std::move(encoding);
+    return chart;
 }
 
 }  // namespace devserver::analysis
