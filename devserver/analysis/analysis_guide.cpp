@@ -41,7 +41,7 @@ bool answered(const std::string& example, const EntityProfile& entity, const std
 }  // namespace
 
 std::vector<std::string> example_candidates(const EntityProfile& entity) {
-    const auto measures = entity.with_role(FieldRole::kMeasure);
+    const auto measures = entity.measures_headline_first();
     const auto dimensions = entity.with_role(FieldRole::kDimension);
     const bool dated = entity.first(FieldRole::kDate) != nullptr;
     std::vector<std::string> out;

@@ -499,16 +499,8 @@ private:
     }
 
     const FieldProfile* default_measure() const {
-        const auto measures = entity_.with_role(FieldRole::kMeasure);
-        for (const auto* measure : measures) {
-            for (const auto& word : measure->name_words) {
-                if (is_one_of(word, {"total", "importe", "monto", "venta", "valor", "ingreso", "facturacion",
-                                     "amount", "revenue", "subtotal"})) {
-                    return measure;
-                }
-            }
-        }
-        return nullptr;
+        const auto measures = entity_.measures_headline_first();
+        return !measures.empty() && is_headline_measure(*measures.front()) ? measures.front() : nullptr;
     }
 
     Words tokens_;

@@ -135,4 +135,19 @@ std::vector<EntityProfile> profile_entities(Datasets& datasets, const std::strin
     return profiles;
 }
 
+bool is_headline_measure(const FieldProfile& field) {
+    return field.role == FieldRole::kMeasure &&
+           std::any_of(field.name_words.begin(), field.name_words.end(), [](const std::string& word) {
+               return is_one_of(word, {"total", "importe", "monto", "venta", "valor", "ingreso",
+                                       "facturacion", "amount", "revenue", "subtotal"});
+           });
+}
+
+std::vector<const FieldProfile*> EntityProfile::measures_headline_first() const {
+    auto measures = with_role(FieldRole::kMeasure);
+    std::stable_partition(measures.begin(), measures.end(),
+                          [](const FieldProfile* field) { return is_headline_measure(*field); });
+    return measures;
+}
+
 }  // namespace devserver::analysis

@@ -33,7 +33,12 @@ struct EntityProfile {
     const FieldProfile* field(const std::string& name) const;
     const FieldProfile* first(FieldRole role) const;
     std::vector<const FieldProfile*> with_role(FieldRole role) const;
+    // The measures, the one a request means when it names none (a total, an amount...) first.
+    std::vector<const FieldProfile*> measures_headline_first() const;
 };
+
+// Whether the field's name says it is what the table adds up: "Total", "Importe", "Ventas"...
+bool is_headline_measure(const FieldProfile& field);
 
 // Profiles of the tenant's entities that hold rows, the one with most rows first.
 std::vector<EntityProfile> profile_entities(Datasets& datasets, const std::string& tenant_id);

@@ -24,7 +24,10 @@ let auth;
 
 before(async () => {
   const { userName } = await newTenantUser("graficos");
-  assert.equal(await loadThroughApi(userName, "Ventas_2024-03.xlsx", readFileSync(fixture)), "COMPLETED");
+  assert.equal(
+    await loadThroughApi(userName, "Ventas_2024-03.xlsx", readFileSync(fixture)),
+    "COMPLETED",
+  );
   const { accessToken } = await control("POST", "/token", { userName });
   auth = { Authorization: `Bearer ${accessToken}` };
 });
