@@ -169,6 +169,9 @@ void StandIn::stop() {
     if (services_->templates) {
         services_->templates->shut_down();
     }
+    if (services_->chart_jobs) {
+        services_->chart_jobs->shut_down();
+    }
     services_->hub.shut_down();
     http_->stop();
     if (port_ > 0) {

@@ -1,4 +1,4 @@
-import { X } from "lucide-react";
+import { CloseButton } from "./CloseButton";
 import { useEffect, useId, useState } from "react";
 import { ModalDialog } from "../../core/controls/ModalDialog";
 import type { SavedChart } from "../domain/chartModel";
@@ -86,14 +86,7 @@ export function SavedChartViewer({ itemId, onClose }: SavedChartViewerProps) {
               </>
             )}
           </div>
-          <button
-            type="button"
-            aria-label="Cerrar"
-            onClick={onClose}
-            className="flex size-8 shrink-0 items-center justify-center rounded-lg text-zinc-400 transition-colors hover:bg-white/5 hover:text-white focus-visible:outline-2 focus-visible:outline-accent"
-          >
-            <X aria-hidden="true" className="size-4" />
-          </button>
+          <CloseButton onClose={onClose} />
         </header>
         <div className="min-h-0 flex-1 overflow-y-auto px-6 py-5">
           {settled === null ? (

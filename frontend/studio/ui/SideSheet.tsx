@@ -1,7 +1,7 @@
-import { X } from "lucide-react";
+import { CloseButton } from "./CloseButton";
 import { useEffect, useId, useRef, useState, type ReactNode, type RefObject } from "react";
 import { FOCUS_TRAP_ATTRIBUTE } from "../../core/controls/useFocusTrap";
-import { usePrefersReducedMotion } from "./motion";
+import { usePrefersReducedMotion } from "../../core/controls/usePrefersReducedMotion";
 
 /** What a sheet's content may ask of the sheet that holds it. */
 export interface SideSheetControls {
@@ -209,14 +209,7 @@ export function SideSheet({
               </p>
             ) : null}
           </div>
-          <button
-            type="button"
-            aria-label="Cerrar"
-            onClick={onClose}
-            className="flex size-8 shrink-0 items-center justify-center rounded-lg text-zinc-400 transition-colors hover:bg-white/5 hover:text-white focus-visible:outline-2 focus-visible:outline-accent"
-          >
-            <X aria-hidden="true" className="size-4" />
-          </button>
+          <CloseButton onClose={onClose} />
         </header>
         <div
           className="min-h-0 flex-1 overflow-y-auto px-5 py-4"

@@ -1,28 +1,5 @@
-import { useEffect, useSyncExternalStore, type RefObject } from "react";
-
-const QUERY = "(prefers-reduced-motion: reduce)";
-
-function mediaQuery(): MediaQueryList | null {
-  return typeof window !== "undefined" && typeof window.matchMedia === "function"
-    ? window.matchMedia(QUERY)
-    : null;
-}
-
-function subscribe(onChange: () => void): () => void {
-  const query = mediaQuery();
-  query?.addEventListener("change", onChange);
-  return () => query?.removeEventListener("change", onChange);
-}
-
-/** Whether the user asked the system for less motion, read now (outside React). */
-export function prefersReducedMotion(): boolean {
-  return mediaQuery()?.matches ?? false;
-}
-
-/** Whether the user asked the system for less motion; follows changes live. */
-export function usePrefersReducedMotion(): boolean {
-  return useSyncExternalStore(subscribe, prefersReducedMotion, () => false);
-}
+import { useEffect, type RefObject } from "react";
+import { usePrefersReducedMotion } from "../../core/controls/usePrefersReducedMotion";
 
 /**
  * Plays `keyframes` on the element once when it mounts, and again whenever `replayKey`

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import { SIGN_IN_LINES, startFlowingLines, type FlowingLinesSettings } from "./flowingLines";
-import { usePrefersReducedMotion } from "./usePrefersReducedMotion";
+import { usePrefersReducedMotion } from "../../../core/controls/usePrefersReducedMotion";
 
 interface FlowingLinesBackgroundProps {
   settings?: FlowingLinesSettings;
