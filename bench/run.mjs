@@ -7,8 +7,9 @@ import { run as schemas } from "./schemas.bench.mjs";
 import { run as templates } from "./templates.bench.mjs";
 import { run as designer } from "./designer.bench.mjs";
 import { run as formulaDialog } from "./formulaDialog.bench.mjs";
+import { run as charts } from "./charts.bench.mjs";
 
-const suites = { shell, services, loader, schemas, templates, designer, formulaDialog };
+const suites = { shell, services, loader, schemas, templates, designer, formulaDialog, charts };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

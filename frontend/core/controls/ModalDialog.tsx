@@ -45,7 +45,9 @@ export function ModalDialog({
   const onBackdropClick = closeOnBackdrop && onClose !== undefined ? onClose : undefined;
 
   return createPortal(
-    <FadePresence isActive={isActive} duration={200}>
+    // The fading wrapper is a layer of its own while its opacity changes: it carries the
+    // dialog's z-index, or positioned content of the page (a drawer) would paint over it.
+    <FadePresence isActive={isActive} duration={200} className="relative z-50">
       <div
         data-testid="modal-backdrop"
         className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm"
