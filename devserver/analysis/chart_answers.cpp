@@ -1,5 +1,7 @@
 #include "devserver/analysis/chart_answers.h"
 
+#include <cctype>
+
 #include "devserver/analysis/aggregation.h"
 #include "devserver/analysis/chart_plan.h"
 #include "devserver/analysis/chart_text.h"
@@ -50,6 +52,39 @@ std::string what_can_be_asked(const std::vector<EntityProfile>& profiles, const 
     return text + ".";
 }
 
+// The request's own spelling of a folded word ("región" for "region"), or the folded word.
+std::string as_typed(std::string_view request, const std::string& folded) {
+    std::string piece;
+    const auto matches = [&] { return !piece.empty() && analysis::fold(piece) == folded; };
+    for (const char c : request) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || std::isalnum(byte) != 0) {
+            piece += c;
+            continue;
+        }
+        if (matches()) {
+            return piece;
+        }
+        piece.clear();
+    }
+    return matches() ? piece : folded;
+}
+
+// "No encontré «región» en Ventas; agrupé por Cliente.": said before the finding when the
+// request grouped by something the entity does not have.
+std::string unknown_group_note(std::string_view request, const analysis::ChartPlan& plan) {
+    std::vector<std::string> asked;
+    for (const auto& word : plan.unknown_groups) {
+        asked.push_back("«" + as_typed(request, word) + "»");
+    }
+    std::string note =
+        "No encontré " + listed(asked) + " en " + analysis::display_name(plan.entity->entity.name);
+    if (plan.group) {
+        note += "; agrupé por " + plan.group->field;
+    }
+    return note + ". ";
+}
+
 }  // namespace
 
 ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_id, std::string_view request) {
@@ -91,6 +126,8 @@ ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_i
         }
         why += " para ese gráfico.";
         answer.reply = what_can_be_asked(profiles, why);
+    } else if (!plan->unknown_groups.empty()) {
+        answer.reply = unknown_group_note(request, *plan) + answer.reply;
     }
     return answer;
 }

@@ -289,6 +289,12 @@ private:
                 return Grouping{date->name, true, unit};
             }
         }
+        // A word the entity does not know; one the reader uses otherwise ("por ejemplo"
+        // aside, a chart word or a limit) is not a grouping asked for.
+        if (!used_[p] && !is_one_of(tokens_[p], kChartTalk) && !count_word(tokens_[p]) &&
+            !all_digits(tokens_[p]) && !is_one_of(tokens_[p], {"ejemplo", "favor"})) {
+            plan_.unknown_groups.push_back(tokens_[p]);
+        }
         return std::nullopt;
     }
 

@@ -39,6 +39,9 @@ struct ChartPlan {
     bool mark_asked = false;
     // Scatter: two numeric fields, one point per row (or per group when grouped).
     bool scatter = false;
+    // Folded words that stood after "por" and name nothing of the entity ("por región"
+    // on a table without regions): the reply says the chart is grouped otherwise.
+    std::vector<std::string> unknown_groups;
 };
 
 // None when the request names nothing of the tenant's data and asks for nothing a
