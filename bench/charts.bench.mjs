@@ -10,63 +10,12 @@ import { openSignedIn } from "../tests/e2e/host/lib/app.mjs";
 import { buildInterfaceFor } from "../tests/e2e/host/lib/interface.mjs";
 import { startStandIn } from "../tests/e2e/lib/standIn.mjs";
 import { median } from "./lib/process.mjs";
-import { salesWorkbook } from "./lib/workbook.mjs";
+import { call, loadSales } from "./lib/standInCalls.mjs";
 
 const ROWS = 100_000;
 const JOB_ROUNDS = 7;
 const RENDER_ROUNDS = 9;
-const XLSX_TYPE =
-  "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 const REQUESTS = ["ventas por región en barras", "evolución del total por mes"];
-
-async function call(standIn, token, method, path, body) {
-  const response = await fetch(`${standIn.baseUrl}${path}`, {
-    method,
-    headers: {
-      Authorization: `Bearer ${token}`,
-      "Content-Type": "application/json",
-    },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(600_000),
-  });
-  if (!response.ok)
-    throw new Error(
-      `${method} ${path}: ${response.status} ${await response.text()}`,
-    );
-  return response.status === 204 ? null : response.json();
-}
-
-async function loadSales(standIn, token) {
-  const bytes = salesWorkbook(ROWS);
-  const query = new URLSearchParams({
-    name: "Ventas.xlsx",
-    size: String(bytes.length),
-  });
-  const { url, uploadId } = await call(
-    standIn,
-    token,
-    "GET",
-    `/docengine/url/presigned?${query}`,
-  );
-  const put = await fetch(url, {
-    method: "PUT",
-    headers: { "Content-Type": XLSX_TYPE },
-    body: bytes,
-  });
-  if (put.status !== 200) throw new Error(`PUT answered ${put.status}`);
-  for (;;) {
-    const { status } = await call(
-      standIn,
-      token,
-      "GET",
-      `/docengine/uploads/${uploadId}/status`,
-    );
-    if (status === "COMPLETED") return;
-    if (status === "FAILED" || status === "NEEDS_REVIEW")
-      throw new Error(`the load ended ${status}`);
-    await new Promise((done) => setTimeout(done, 200));
-  }
-}
 
 /** Milliseconds from the request to the completed job, polled every 2 ms. */
 async function timeJob(standIn, token, queryPrompt) {
@@ -98,7 +47,7 @@ async function chartJobs() {
     const { accessToken } = await standIn.control("POST", "/token", {
       userName: "@ana",
     });
-    await loadSales(standIn, accessToken);
+    await loadSales(standIn, accessToken, ROWS);
     const rows = [];
     for (const request of REQUESTS) {
       await timeJob(standIn, accessToken, request);
@@ -156,7 +105,12 @@ const CHARTS = {
       },
       mark: "bar",
       encoding: {
-        x: { field: "producto", type: "nominal", title: "Producto", sort: "-y" },
+        x: {
+          field: "producto",
+          type: "nominal",
+          title: "Producto",
+          sort: "-y",
+        },
         y: { field: "total", type: "quantitative", title: "Total (suma)" },
       },
     },
@@ -195,8 +149,16 @@ async function draw(session, chart, round) {
   // Every round draws into an emptied results list.
   await session.run(`const { store, studioAtoms: a } = window.__virelantTestHooks;
                      store.set(a.chartBlocksAtom, []);`);
-  await session.waitFor(`return document.querySelectorAll("svg.marks").length === 0;`);
-  const out = await session.run(RENDER_SCRIPT, chart.spec, chart.marks, chart.count, round);
+  await session.waitFor(
+    `return document.querySelectorAll("svg.marks").length === 0;`,
+  );
+  const out = await session.run(
+    RENDER_SCRIPT,
+    chart.spec,
+    chart.marks,
+    chart.count,
+    round,
+  );
   if (out.error !== undefined) throw new Error(`drawing failed: ${out.error}`);
   return out.value;
 }
@@ -205,7 +167,9 @@ async function renderInProgram() {
   const dir = mkdtempSync(join(tmpdir(), "virelant-bench-charts-"));
   const standIn = await startStandIn();
   try {
-    const assets = await buildInterfaceFor(standIn.baseUrl, join(dir, "dist"), { testHooks: true });
+    const assets = await buildInterfaceFor(standIn.baseUrl, join(dir, "dist"), {
+      testHooks: true,
+    });
     mkdirSync(join(dir, "home"));
     const program = await openSignedIn(assets, join(dir, "home"));
     try {
@@ -215,7 +179,10 @@ async function renderInProgram() {
         if (!link) return false;
         link.click();
         return true;`);
-      await s.waitFor(`return document.querySelector("#promptArea") !== null;`, { timeoutMs: 20_000 });
+      await s.waitFor(
+        `return document.querySelector("#promptArea") !== null;`,
+        { timeoutMs: 20_000 },
+      );
       const rows = [];
       let round = 0;
       for (const [name, chart] of Object.entries(CHARTS)) {

@@ -8,8 +8,9 @@ import { run as templates } from "./templates.bench.mjs";
 import { run as designer } from "./designer.bench.mjs";
 import { run as formulaDialog } from "./formulaDialog.bench.mjs";
 import { run as charts } from "./charts.bench.mjs";
+import { run as dashboardView } from "./dashboardView.bench.mjs";
 
-const suites = { shell, services, loader, schemas, templates, designer, formulaDialog, charts };
+const suites = { shell, services, loader, schemas, templates, designer, formulaDialog, charts, dashboardView };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

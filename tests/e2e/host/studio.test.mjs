@@ -8,48 +8,17 @@ import { join } from "node:path";
 import { screenshot } from "./lib/app.mjs";
 import { programSetup } from "./lib/programSetup.mjs";
 import { repoRoot } from "./lib/webdriver.mjs";
+import { loadWorkbook } from "./lib/workbooks.mjs";
 
 const setup = programSetup({
   args: ["--job-delay-ms", "300"],
   requestLog: true,
 });
-const XLSX_TYPE =
-  "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 const source = join(repoRoot, "tests/e2e/fixtures/sources/Ventas_2024-03.csv");
-
-/** Loads a workbook for `userName` the way the interface does, and waits for its job. */
-async function loadWorkbook(userName, name, bytes) {
-  const { baseUrl, control } = setup.standIn;
-  const { accessToken } = await control("POST", "/token", { userName });
-  const auth = { Authorization: `Bearer ${accessToken}` };
-  const query = new URLSearchParams({ name, size: String(bytes.length) });
-  const presigned = await fetch(`${baseUrl}/docengine/url/presigned?${query}`, {
-    headers: auth,
-  });
-  const { url, uploadId } = await presigned.json();
-  const put = await fetch(url, {
-    method: "PUT",
-    headers: { "Content-Type": XLSX_TYPE },
-    body: bytes,
-  });
-  assert.equal(put.status, 200);
-  for (const deadline = Date.now() + 30_000; ;) {
-    const response = await fetch(
-      `${baseUrl}/docengine/uploads/${uploadId}/status`,
-      { headers: auth },
-    );
-    const { status } = await response.json();
-    if (status === "COMPLETED") return;
-    assert.ok(
-      !["FAILED", "NEEDS_REVIEW"].includes(status) && Date.now() < deadline,
-      status,
-    );
-    await new Promise((done) => setTimeout(done, 100));
-  }
-}
 
 test("a question is answered over the live connection and drawn as SVG under the page's policy", async () => {
   await loadWorkbook(
+    setup.standIn,
     "@ana",
     "Ventas_2024-03.xlsx",
     readFileSync(join(repoRoot, "tests/e2e/fixtures/Ventas_2024-03.xlsx")),

@@ -1,0 +1,157 @@
+// Dashboards in a plain browser against the stand-in: the suggestions say what a tenant's
+// data allows, a ready template becomes a dashboard whose key figures match the workbook and
+// whose charts Vega draws, and the dashboard is made the main one and deleted. Every test
+// has a tenant of its own.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { describe, test } from "node:test";
+import { repoRoot } from "./lib/deps.mjs";
+import { assertNoViolations } from "./lib/axe.mjs";
+import {
+  appUrl,
+  browserForFile,
+  screenshot,
+  signInThroughForm,
+  standInUrl,
+} from "./lib/harness.mjs";
+import { apiSignIn, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
+
+const openPage = browserForFile();
+const VENTAS = "Ventas_2024-03.xlsx";
+
+/** The rows of the CSV the sales workbook was made from, as objects keyed by header. */
+function salesRows() {
+  const [header, ...lines] = readFileSync(
+    join(repoRoot, "tests/e2e/fixtures/sources/Ventas_2024-03.csv"),
+    "utf8",
+  )
+    .trim()
+    .split("\n")
+    .map((line) => line.split(","));
+  return lines.map((cells) => Object.fromEntries(header.map((name, i) => [name, cells[i]])));
+}
+
+/** A number as the key figures show it: es-CO, at most two decimals. */
+const esCO = (value) => new Intl.NumberFormat("es-CO", { maximumFractionDigits: 2 }).format(value);
+
+/** A signed-in page on the dashboards list for a new user of a tenant of its own. */
+async function dashboardsPage(prefix, { withData }) {
+  const { userName } = await newTenantUser(prefix);
+  if (withData) {
+    const bytes = readFileSync(join(repoRoot, "tests/e2e/fixtures", VENTAS));
+    assert.equal(await loadThroughApi(userName, VENTAS, bytes), "COMPLETED");
+  }
+  const opened = await openPage();
+  await signInThroughForm(opened.page, userName);
+  await opened.page.waitForURL(`${appUrl}/dashboards`);
+  await opened.page.getByRole("heading", { name: "Tableros", level: 1 }).waitFor();
+  return { ...opened, userName };
+}
+
+async function toastShown(page, title) {
+  await page
+    .locator("[data-sileo-title]")
+    .filter({ hasText: title })
+    .first()
+    .waitFor({ timeout: 20_000 });
+}
+
+const suggestionCard = (page, name) => page.getByRole("article").filter({ hasText: name });
+const drawnCharts = (page) =>
+  page.locator("[data-testid='vega-chart']").filter({ has: page.locator("svg .role-mark") });
+
+describe("dashboards", () => {
+  test("without data every suggestion says it is not available and cannot be used", async () => {
+    const { context, page, errors } = await dashboardsPage("tab-vacio", { withData: false });
+    try {
+      const card = suggestionCard(page, "Resumen de ventas");
+      await card.getByText("No disponible").waitFor();
+      assert.equal(await card.getByRole("button", { name: "Usar plantilla" }).isDisabled(), true);
+      await page
+        .getByText("Todavía no has creado ningún tablero. Elige una plantilla para empezar.")
+        .waitFor();
+      await screenshot(page, "dashboards-no-data");
+      await assertNoViolations(page, "the dashboards list without data");
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a ready template becomes a dashboard with the workbook's figures, made main and deleted", async () => {
+    const { context, page, errors, userName } = await dashboardsPage("tab-ventas", {
+      withData: true,
+    });
+    try {
+      const card = suggestionCard(page, "Resumen de ventas");
+      await card.getByText("Listo").waitFor();
+      await screenshot(page, "dashboards-ready");
+      await card.getByRole("button", { name: "Usar plantilla" }).click();
+
+      const dialog = page.getByRole("dialog", { name: /Crear tablero/ });
+      const name = dialog.getByLabel("Nombre del tablero");
+      assert.equal(await name.inputValue(), "Resumen de ventas");
+      await name.fill("x".repeat(121));
+      await dialog.getByRole("button", { name: "Crear tablero" }).click();
+      await dialog.getByText("Too big: expected string to have <=120 characters").waitFor();
+      await screenshot(page, "dashboards-long-name");
+
+      await name.fill("  Ventas de marzo  ");
+      await dialog.getByRole("button", { name: "Crear tablero" }).click();
+      await toastShown(page, "Tablero creado");
+      await page.waitForURL(new RegExp(`${appUrl}/dashboards/[^/]+$`));
+      const id = decodeURIComponent(new URL(page.url()).pathname.split("/").pop());
+      await page.getByRole("heading", { name: "Ventas de marzo" }).waitFor();
+
+      // Every chart the stand-in rendered with a spec is drawn.
+      const { token } = await apiSignIn(userName);
+      const rendered = await fetch(
+        `${standInUrl}/dashboard/instances/${encodeURIComponent(id)}/render`,
+        { method: "POST", headers: { Authorization: `Bearer ${token}` } },
+      ).then((r) => r.json());
+      const charts = rendered.widgets.filter((w) => w.type !== "kpi" && w.spec);
+      assert.ok(charts.length > 0);
+      await page.waitForFunction(
+        (count) =>
+          [...document.querySelectorAll("[data-testid='vega-chart']")].filter((c) =>
+            c.querySelector("svg .role-mark"),
+          ).length === count,
+        charts.length,
+        { timeout: 30_000 },
+      );
+      assert.equal(await drawnCharts(page).count(), charts.length);
+
+      // The total of sales, computed here from the file the workbook was made from.
+      const total = salesRows().reduce((sum, row) => sum + Number(row.Total), 0);
+      await page
+        .getByText(`$${esCO(total)}`, { exact: true })
+        .first()
+        .waitFor();
+      await screenshot(page, "dashboards-view");
+      await assertNoViolations(page, "the dashboard view");
+
+      await page.getByRole("button", { name: "Marcar como principal" }).click();
+      await toastShown(page, "Marcado como principal");
+      const preference = await fetch(`${standInUrl}/dashboard/preferences/default`, {
+        headers: { Authorization: `Bearer ${token}` },
+      }).then((r) => r.json());
+      assert.equal(preference.instanceId, id);
+
+      await page.getByRole("button", { name: "Volver a plantillas" }).click();
+      await page.waitForURL(`${appUrl}/dashboards`);
+      await page.getByText("Ventas de marzo").waitFor();
+      await page.getByRole("button", { name: "Ver tablero" }).click();
+      await page.waitForURL(`${appUrl}/dashboards/${encodeURIComponent(id)}`);
+      await page.getByRole("button", { name: "Eliminar tablero" }).click();
+      await toastShown(page, "Tablero eliminado");
+      await page.waitForURL(`${appUrl}/dashboards`);
+      await page
+        .getByText("Todavía no has creado ningún tablero. Elige una plantilla para empezar.")
+        .waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
