@@ -45,7 +45,7 @@ Role region() {
 }
 Role stock() {
     return {RoleKind::kMeasure,
-            {"stock", "existencia", "inventario", "cantidad", "unidades", "saldo", "disponible"},
+            {"stock", "existencia", "inventario", "unidades", "saldo", "disponible"},
             "una columna numérica de stock o existencias"};
 }
 
@@ -281,6 +281,9 @@ std::vector<DashboardTemplate> build_catalog() {
     return all;
 }
 
+const std::vector<const char*> kPreferredCategories{"producto", "categoria", "tipo",     "linea", "marca",
+                                                    "region",   "zona",      "segmento", "canal"};
+
 bool name_has(const FieldProfile& field, const std::vector<const char*>& hints) {
     return std::any_of(field.name_words.begin(), field.name_words.end(), [&](const std::string& word) {
         return std::any_of(hints.begin(), hints.end(),
@@ -317,6 +320,14 @@ const FieldProfile* fill(const Role& role, const EntityProfile& entity) {
             }
         }
         return nullptr;
+    }
+    if (role.kind == RoleKind::kCategory && role.hints.empty()) {
+        // What a business groups by before any other grouping: products, kinds, regions.
+        for (const auto& field : entity.fields) {
+            if (fits(role, field) && name_has(field, kPreferredCategories)) {
+                return &field;
+            }
+        }
     }
     for (const auto& field : entity.fields) {
         if (fits(role, field)) {

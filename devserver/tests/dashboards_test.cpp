@@ -138,6 +138,12 @@ TEST_F(Readiness, EachTemplateIsReadyPartialOrUnavailableForTheEntityFillingMost
          dashboards::Readiness::kPartial,
          "Ventas",
          1},
+        {"units sold are not stock",
+         {sales_table("Ventas", {"Producto", "Cantidad"}, 8)},
+         "inventario",
+         dashboards::Readiness::kPartial,
+         "Ventas",
+         1},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -152,6 +158,20 @@ TEST_F(Readiness, EachTemplateIsReadyPartialOrUnavailableForTheEntityFillingMost
         EXPECT_EQ(match.entity != nullptr ? match.entity->entity.name : "", c.entity) << c.label;
         EXPECT_EQ(match.missing.size(), c.missing) << c.label;
     }
+}
+
+TEST_F(Readiness, SalesAreGroupedByProductOrRegionBeforeOtherCategories) {
+    Table ventas = sales_table("Ventas", {"Fecha", "Región", "Importe"}, 12);
+    ventas.fields.insert(ventas.fields.begin(), "Vendedor");
+    for (auto& row : ventas.rows) {
+        row.insert(row.begin(), json("Eva"));
+    }
+    ASSERT_TRUE(datasets->load("t1", "job", {ventas}));
+    const auto entities = analysis::profile_entities(*datasets, "t1");
+    const auto match = dashboards::match_template(*dashboards::find_template("resumen-ventas"), entities);
+    ASSERT_EQ(match.fields.size(), 3U);
+    ASSERT_NE(match.fields[2], nullptr);
+    EXPECT_EQ(match.fields[2]->name, "Región");
 }
 
 TEST(DashboardCatalog, TemplatesAreDistinctAndEveryWidgetFitsTheGrid) {
