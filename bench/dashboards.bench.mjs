@@ -28,8 +28,7 @@ async function call(standIn, token, method, path, body) {
   return response.status === 204 ? null : response.json();
 }
 
-async function loadSales(standIn, token) {
-  const bytes = salesWorkbook(ROWS);
+async function loadSales(standIn, token, bytes) {
   const query = new URLSearchParams({
     name: "Ventas.xlsx",
     size: String(bytes.length),
@@ -83,12 +82,14 @@ async function timeRender(standIn, token, id) {
 }
 
 export async function run() {
+  // Made before the stand-in starts: writing it takes longer than an idle connection lives.
+  const bytes = salesWorkbook(ROWS);
   const standIn = await startStandIn({ args: ["--job-delay-ms", "0"] });
   try {
     const { accessToken } = await standIn.control("POST", "/token", {
       userName: "@ana",
     });
-    await loadSales(standIn, accessToken);
+    await loadSales(standIn, accessToken, bytes);
     const { id } = await call(
       standIn,
       accessToken,

@@ -151,13 +151,109 @@ std::optional<int> last_complete_month(const std::vector<int>& months, int open_
     return previous_has_rows ? std::optional(last) : std::nullopt;
 }
 
+// Sums and counts per month and category, one row per combination of the data: charts
+// adding up or counting by month or category read these few rows instead of every row
+// of the entity. Columns: the date (the month's first day), the other fields read, the
+// measure's sum (null when no row of the cell had a number) and the rows counted.
+const std::string kSumColumn =
+    "\x1f"
+    "suma";
+const std::string kCountColumn =
+    "\x1f"
+    "registros";
+
+struct Cube {
+    FieldRows rows;
+    std::string date_field;  // empty when there is no date
+    std::string measure;     // empty when the template has none
+};
+
 struct Context {
     const DashboardTemplate& dashboard;
     const Match& match;
     FieldRows data;
     std::vector<int> months;         // each row's month, kNoMonth without a date
     std::optional<int> trend_month;  // the last complete month, when a trend can be told
+    Cube cube;
 };
+
+std::string month_start(int month) {
+    const int number = month % 12 + 1;
+    return std::to_string(month / 12) + (number < 10 ? "-0" : "-") + std::to_string(number) + "-01";
+}
+
+Cube build_cube(const Context& ctx, const std::string& date_field) {
+    Cube cube;
+    cube.date_field = date_field;
+    for (std::size_t i = 0; i < ctx.dashboard.roles.size(); ++i) {
+        if (ctx.dashboard.roles[i].kind == RoleKind::kMeasure && ctx.match.fields[i] != nullptr) {
+            cube.measure = ctx.match.fields[i]->name;
+            break;
+        }
+    }
+    std::vector<std::size_t> kept;  // columns of the data grouped by
+    for (std::size_t i = 0; i < ctx.data.fields.size(); ++i) {
+        const auto& field = ctx.data.fields[i];
+        if (field != date_field && field != cube.measure) {
+            kept.push_back(i);
+        }
+    }
+    const auto measure_column = ctx.data.index(cube.measure);
+    struct Cell {
+        int month = kNoMonth;
+        std::vector<json> values;
+        double sum = 0;
+        std::size_t numbers = 0;
+        std::size_t count = 0;
+    };
+    std::vector<Cell> cells;
+    std::unordered_map<std::string, std::size_t> index;
+    std::string key;
+    for (std::size_t r = 0; r < ctx.data.rows.size(); ++r) {
+        const auto& row = ctx.data.rows[r];
+        key = std::to_string(ctx.months[r]);
+        for (const auto column : kept) {
+            key += '\x1f';
+            key += value_at(row, column).dump();
+        }
+        auto [at, added] = index.try_emplace(key, cells.size());
+        if (added) {
+            Cell cell;
+            cell.month = ctx.months[r];
+            for (const auto column : kept) {
+                cell.values.push_back(value_at(row, column));
+            }
+            cells.push_back(std::move(cell));
+        }
+        auto& cell = cells[at->second];
+        ++cell.count;
+        if (const auto number = number_of(value_at(row, measure_column))) {
+            cell.sum += *number;
+            ++cell.numbers;
+        }
+    }
+    if (!date_field.empty()) {
+        cube.rows.fields.push_back(date_field);
+    }
+    for (const auto column : kept) {
+        cube.rows.fields.push_back(ctx.data.fields[column]);
+    }
+    cube.rows.fields.push_back(kSumColumn);
+    cube.rows.fields.push_back(kCountColumn);
+    for (auto& cell : cells) {
+        std::vector<json> row;
+        if (!date_field.empty()) {
+            row.emplace_back(cell.month == kNoMonth ? json() : json(month_start(cell.month)));
+        }
+        for (auto& value : cell.values) {
+            row.push_back(std::move(value));
+        }
+        row.emplace_back(cell.numbers > 0 ? json(cell.sum) : json());
+        row.emplace_back(cell.count);
+        cube.rows.rows.push_back(std::move(row));
+    }
+    return cube;
+}
 
 bool drawable(const WidgetDefinition& widget, const Match& match) {
     if (match.entity == nullptr) {
@@ -226,7 +322,22 @@ json chart_widget(const WidgetDefinition& widget, const Context& ctx) {
     plan.lowest = widget.lowest;
     plan.mark = widget.mark;
     plan.mark_asked = true;
-    const auto aggregation = analysis::aggregate(plan, measure, ctx.data);
+    // Sums and counts by month or category come from the cube: the same groups, far fewer
+    // rows. Means, and days, need every row.
+    const bool from_cube =
+        (widget.aggregate == analysis::Aggregate::kSum || widget.aggregate == analysis::Aggregate::kCount) &&
+        (!widget.time_unit || (*widget.time_unit == analysis::TimeUnit::kMonth &&
+                               field_of(ctx, widget.date) == ctx.cube.date_field));
+    analysis::Aggregation aggregation;
+    if (from_cube) {
+        auto summed = plan;
+        summed.aggregate = analysis::Aggregate::kSum;
+        const bool counting = widget.aggregate == analysis::Aggregate::kCount || measure.empty();
+        summed.measures = {counting ? kCountColumn : kSumColumn};
+        aggregation = analysis::aggregate(summed, summed.measures[0], ctx.cube.rows);
+    } else {
+        aggregation = analysis::aggregate(plan, measure, ctx.data);
+    }
     out["title"] = analysis::chart_title(plan, measure, aggregation);
     if (aggregation.rows.empty()) {
         return out;
@@ -254,7 +365,7 @@ RenderedDashboard render_dashboard(const DashboardTemplate& dashboard, Datasets&
                                    const std::string& tenant_id, int open_month) {
     const auto entities = analysis::profile_entities(datasets, tenant_id);
     const auto match = match_template(dashboard, entities);
-    Context ctx{dashboard, match, {}, {}, std::nullopt};
+    Context ctx{dashboard, match, {}, {}, std::nullopt, {}};
     RenderedDashboard out;
 
     // The date trends are read from: the template's own, else the entity's first.
@@ -295,6 +406,9 @@ RenderedDashboard render_dashboard(const DashboardTemplate& dashboard, Datasets&
         ctx.trend_month = last_complete_month(ctx.months, open_month);
     } else {
         ctx.months.assign(ctx.data.rows.size(), kNoMonth);
+    }
+    if (match.entity != nullptr) {
+        ctx.cube = build_cube(ctx, trend_date != nullptr ? trend_date->name : std::string());
     }
 
     for (const auto& widget : dashboard.widgets) {

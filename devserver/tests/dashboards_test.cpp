@@ -1,6 +1,7 @@
 // Dashboards: how ready each template is for the data loaded, what a rendered dashboard
 // shows (checked against sums worked out here from the same rows), and who may see,
 // make, delete and choose dashboards.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -355,6 +356,12 @@ TEST_F(Dashboards, RenderComputesKeyFiguresTrendsAndChartsFromTheCurrentData) {
 
     const auto by_region = sums_by([](const Sale& s) { return std::string(s.region); });
     const auto by_month = sums_by([](const Sale& s) { return std::string(s.date, 7); });
+    std::map<std::string, double> mean_by_region;
+    for (const auto& [region, region_sum] : by_region) {
+        const auto sales =
+            std::count_if(kSales.begin(), kSales.end(), [&](const Sale& s) { return s.region == region; });
+        mean_by_region[region] = region_sum / static_cast<double>(sales);
+    }
     const struct {
         const char* id;
         const char* mark;
@@ -364,6 +371,8 @@ TEST_F(Dashboards, RenderComputesKeyFiguresTrendsAndChartsFromTheCurrentData) {
         {"ventas-categoria", "bar", by_region},
         {"participacion", "arc", by_region},
         {"categoria-mes", "bar", by_month},  // stacked by region: each month adds up
+        {"operaciones-mes", "bar", {month_counts.begin(), month_counts.end()}},
+        {"promedio-categoria", "bar", mean_by_region},
     };
     for (const auto& c : charts) {
         const auto& widget = widgets[c.id];
