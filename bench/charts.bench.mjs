@@ -11,6 +11,7 @@ import { buildInterfaceFor } from "../tests/e2e/host/lib/interface.mjs";
 import { startStandIn } from "../tests/e2e/lib/standIn.mjs";
 import { median } from "./lib/process.mjs";
 import { call, loadSales } from "./lib/standInCalls.mjs";
+import { salesWorkbook } from "./lib/workbook.mjs";
 
 const ROWS = 100_000;
 const JOB_ROUNDS = 7;
@@ -42,12 +43,13 @@ async function timeJob(standIn, token, queryPrompt) {
 }
 
 async function chartJobs() {
+  const bytes = salesWorkbook(ROWS);
   const standIn = await startStandIn({ args: ["--job-delay-ms", "0"] });
   try {
     const { accessToken } = await standIn.control("POST", "/token", {
       userName: "@ana",
     });
-    await loadSales(standIn, accessToken, ROWS);
+    await loadSales(standIn, accessToken, bytes);
     const rows = [];
     for (const request of REQUESTS) {
       await timeJob(standIn, accessToken, request);

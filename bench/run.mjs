@@ -8,9 +8,19 @@ import { run as templates } from "./templates.bench.mjs";
 import { run as designer } from "./designer.bench.mjs";
 import { run as formulaDialog } from "./formulaDialog.bench.mjs";
 import { run as charts } from "./charts.bench.mjs";
-import { run as dashboardView } from "./dashboardView.bench.mjs";
+import { run as dashboards } from "./dashboards.bench.mjs";
 
-const suites = { shell, services, loader, schemas, templates, designer, formulaDialog, charts, dashboardView };
+const suites = {
+  shell,
+  services,
+  loader,
+  schemas,
+  templates,
+  designer,
+  formulaDialog,
+  charts,
+  dashboards,
+};
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

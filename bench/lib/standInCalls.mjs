@@ -1,7 +1,5 @@
 // Calls to the stand-in's REST endpoints that several benchmarks share: a signed call, and
-// loading a generated sales workbook of a given size through the upload path.
-import { salesWorkbook } from "./workbook.mjs";
-
+// loading a sales workbook through the upload path.
 const XLSX_TYPE =
   "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
@@ -23,9 +21,11 @@ export async function call(standIn, token, method, path, body) {
   return response.status === 204 ? null : response.json();
 }
 
-/** Uploads a sales workbook of `rows` rows as "Ventas.xlsx" and waits for its load. */
-export async function loadSales(standIn, token, rows) {
-  const bytes = salesWorkbook(rows);
+/**
+ * Uploads workbook `bytes` as "Ventas.xlsx" and waits for its load. Make big workbooks
+ * before starting the stand-in: writing one takes longer than an idle connection lives.
+ */
+export async function loadSales(standIn, token, bytes) {
   const query = new URLSearchParams({
     name: "Ventas.xlsx",
     size: String(bytes.length),

@@ -14,6 +14,7 @@ std::span<const Area> areas() {
         Area{"schemas", add_schema_routes, add_schema_controls},
         Area{"templates", add_template_routes, add_template_controls},
         Area{"charts", add_chart_routes, add_chart_controls},
+        Area{"dashboards", add_dashboard_routes, nullptr},
     };
     return kAreas;
 }

@@ -34,5 +34,6 @@ void add_template_routes(Services& services);
 void add_template_controls(Services& services);
 void add_chart_routes(Services& services);
 void add_chart_controls(Services& services);
+void add_dashboard_routes(Services& services);
 
 }  // namespace devserver

@@ -1,0 +1,431 @@
+#include "devserver/dashboards/dashboard_catalog.h"
+
+#include <algorithm>
+
+#include "devserver/analysis/spanish_text.h"
+#include "devserver/analysis/vega_lite.h"
+
+namespace devserver::dashboards {
+
+namespace {
+
+using analysis::Aggregate;
+using analysis::EntityProfile;
+using analysis::FieldProfile;
+using analysis::FieldRole;
+using analysis::Mark;
+using analysis::TimeUnit;
+
+// --- Roles ----------------------------------------------------------------------------
+
+Role amount() {
+    return {RoleKind::kMeasure, {}, "un valor numérico para sumar (importe, total, monto)"};
+}
+Role dates() {
+    return {RoleKind::kDate, {}, "una columna de fechas"};
+}
+Role category() {
+    return {RoleKind::kCategory, {}, "una columna de categorías para agrupar (tipo, región, producto)"};
+}
+Role product() {
+    return {RoleKind::kCategory,
+            {"producto", "articulo", "item", "product", "sku", "modelo", "descripcion"},
+            "una columna de productos o artículos"};
+}
+Role customer() {
+    return {RoleKind::kKey,
+            {"cliente", "customer", "comprador", "socio", "razon"},
+            "una columna que identifique al cliente"};
+}
+Role region() {
+    return {RoleKind::kCategory,
+            {"region", "zona", "ciudad", "pais", "departamento", "provincia", "sucursal", "tienda", "sede",
+             "territorio", "distrito", "estado"},
+            "una columna de regiones, zonas o sucursales"};
+}
+Role stock() {
+    return {RoleKind::kMeasure,
+            {"stock", "existencia", "inventario", "unidades", "saldo", "disponible"},
+            "una columna numérica de stock o existencias"};
+}
+
+// --- Widgets --------------------------------------------------------------------------
+
+struct Kpi {
+    const char* id;
+    const char* title;
+    Figure figure;
+    const char* format;
+    std::optional<std::size_t> measure = {};
+    std::optional<std::size_t> key = {};
+    std::optional<std::size_t> group = {};
+};
+
+WidgetDefinition kpi(const Kpi& k) {
+    WidgetDefinition w;
+    w.id = k.id;
+    w.type = "kpi";
+    w.title = k.title;
+    w.figure = k.figure;
+    w.format = k.format;
+    w.measure = k.measure;
+    w.key = k.key;
+    w.group = k.group;
+    w.width = 3;
+    w.height = 2;
+    return w;
+}
+
+struct Chart {
+    const char* id;
+    Mark mark;
+    Aggregate aggregate;
+    std::optional<std::size_t> measure;  // none: counting rows
+    std::optional<std::size_t> date = {};
+    std::optional<TimeUnit> unit = {};
+    std::optional<std::size_t> group = {};
+    std::optional<std::size_t> series = {};
+    std::optional<std::size_t> limit = {};
+    bool lowest = false;
+    int width = 6;
+    int height = 8;
+};
+
+WidgetDefinition chart(const Chart& c) {
+    WidgetDefinition w;
+    w.id = c.id;
+    w.type = analysis::mark_name(c.mark);
+    w.mark = c.mark;
+    w.aggregate = c.aggregate;
+    w.measure = c.measure;
+    w.date = c.date;
+    w.time_unit = c.unit;
+    w.group = c.group;
+    w.series = c.series;
+    w.limit = c.limit;
+    w.lowest = c.lowest;
+    w.width = c.width;
+    w.height = c.height;
+    return w;
+}
+
+constexpr auto kSum = Aggregate::kSum;
+constexpr auto kMean = Aggregate::kMean;
+constexpr auto kCount = Aggregate::kCount;
+constexpr auto kMonth = TimeUnit::kMonth;
+
+std::vector<DashboardTemplate> build_catalog() {
+    std::vector<DashboardTemplate> all;
+
+    // Roles: 0 amount, 1 date, 2 category.
+    all.push_back({"resumen-ventas",
+                   "Resumen de ventas",
+                   "layout-dashboard",
+                   "Ventas",
+                   "Totales, ticket promedio, evolución mensual y reparto por categoría de tus ventas.",
+                   {amount(), dates(), category()},
+                   {
+                       kpi({"total", "Ventas totales", Figure::kSum, "currency", 0}),
+                       kpi({"operaciones", "Operaciones", Figure::kCount, "number"}),
+                       kpi({"ticket", "Ticket promedio", Figure::kMean, "currency", 0}),
+                       kpi({"maximo", "Venta más alta", Figure::kMax, "currency", 0}),
+                       chart({"ventas-mes", Mark::kLine, kSum, 0, 1, kMonth, {}, {}, {}, false, 12, 8}),
+                       chart({"ventas-categoria", Mark::kBar, kSum, 0, {}, {}, 2, {}, 10}),
+                       chart({"participacion", Mark::kArc, kSum, 0, {}, {}, 2}),
+                       chart({"operaciones-mes", Mark::kBar, kCount, {}, 1, kMonth, {}, {}, {}, false, 6, 7}),
+                       chart({"promedio-categoria", Mark::kBar, kMean, 0, {}, {}, 2, {}, 10, false, 6, 7}),
+                       chart({"categoria-mes", Mark::kBar, kSum, 0, 1, kMonth, {}, 2, {}, false, 12, 8}),
+                       chart({"mapa-calor", Mark::kRect, kSum, 0, 1, kMonth, {}, 2}),
+                       chart({"operaciones-categoria", Mark::kBar, kCount, {}, {}, {}, 2, {}, 10}),
+                   }});
+
+    // Roles: 0 amount, 1 date.
+    all.push_back({"tendencia-mensual",
+                   "Tendencia mensual",
+                   "line-chart",
+                   "Tendencias",
+                   "Cómo evolucionan mes a mes el total, la cantidad de operaciones y el promedio.",
+                   {amount(), dates()},
+                   {
+                       kpi({"total", "Total acumulado", Figure::kSum, "currency", 0}),
+                       kpi({"operaciones", "Operaciones", Figure::kCount, "number"}),
+                       kpi({"promedio", "Promedio por operación", Figure::kMean, "currency", 0}),
+                       chart({"total-mes", Mark::kLine, kSum, 0, 1, kMonth, {}, {}, {}, false, 12, 8}),
+                       chart({"operaciones-mes", Mark::kBar, kCount, {}, 1, kMonth, {}, {}, {}, false, 6, 7}),
+                       chart({"promedio-mes", Mark::kLine, kMean, 0, 1, kMonth, {}, {}, {}, false, 6, 7}),
+                   }});
+
+    // Roles: 0 amount, 1 product.
+    all.push_back(
+        {"productos-top",
+         "Productos más vendidos",
+         "list-ordered",
+         "Ventas",
+         "Ranking de productos por importe y por operaciones, y cuánto pesa el principal.",
+         {amount(), product()},
+         {
+             kpi({"productos", "Productos distintos", Figure::kDistinct, "number", {}, 1}),
+             kpi({"total", "Ventas totales", Figure::kSum, "currency", 0}),
+             kpi({"principal", "Participación del principal", Figure::kTopShare, "percent", 0, {}, 1}),
+             chart({"ranking", Mark::kBar, kSum, 0, {}, {}, 1, {}, 10, false, 12, 8}),
+             chart({"participacion", Mark::kArc, kSum, 0, {}, {}, 1}),
+             chart({"operaciones", Mark::kBar, kCount, {}, {}, {}, 1, {}, 10}),
+         }});
+
+    // Roles: 0 customer, 1 amount.
+    all.push_back({"clientes",
+                   "Clientes",
+                   "bar-chart-3",
+                   "Clientes",
+                   "Cuántos clientes compran, quiénes compran más y cuánto gasta cada uno en promedio.",
+                   {customer(), amount()},
+                   {
+                       kpi({"clientes", "Clientes", Figure::kDistinct, "number", {}, 0}),
+                       kpi({"total", "Ventas totales", Figure::kSum, "currency", 1}),
+                       kpi({"ticket", "Ticket promedio", Figure::kMean, "currency", 1}),
+                       chart({"mejores", Mark::kBar, kSum, 1, {}, {}, 0, {}, 10, false, 12, 8}),
+                       chart({"frecuencia", Mark::kBar, kCount, {}, {}, {}, 0, {}, 10}),
+                       chart({"participacion", Mark::kArc, kSum, 1, {}, {}, 0}),
+                   }});
+
+    // Roles: 0 stock, 1 product.
+    all.push_back({"inventario",
+                   "Inventario",
+                   "layers",
+                   "Operaciones",
+                   "Existencias por producto y los artículos con menos stock.",
+                   {stock(), product()},
+                   {
+                       kpi({"unidades", "Unidades en stock", Figure::kSum, "number", 0}),
+                       kpi({"productos", "Productos", Figure::kDistinct, "number", {}, 1}),
+                       kpi({"promedio", "Stock promedio", Figure::kMean, "number", 0}),
+                       chart({"stock-producto", Mark::kBar, kSum, 0, {}, {}, 1, {}, {}, false, 12, 8}),
+                       chart({"menos-stock", Mark::kBar, kSum, 0, {}, {}, 1, {}, 10, true}),
+                       chart({"participacion", Mark::kArc, kSum, 0, {}, {}, 1}),
+                   }});
+
+    // Roles: 0 amount, 1 region.
+    all.push_back(
+        {"comparacion-regional",
+         "Comparación regional",
+         "bar-chart-2",
+         "Ventas",
+         "Compara regiones, zonas o sucursales por total, promedio y operaciones.",
+         {amount(), region()},
+         {
+             kpi({"total", "Ventas totales", Figure::kSum, "currency", 0}),
+             kpi({"regiones", "Regiones", Figure::kDistinct, "number", {}, 1}),
+             kpi({"principal", "Participación de la principal", Figure::kTopShare, "percent", 0, {}, 1}),
+             kpi({"promedio", "Promedio por operación", Figure::kMean, "currency", 0}),
+             chart({"total-region", Mark::kBar, kSum, 0, {}, {}, 1}),
+             chart({"participacion", Mark::kArc, kSum, 0, {}, {}, 1}),
+             chart({"promedio-region", Mark::kBar, kMean, 0, {}, {}, 1, {}, {}, false, 6, 7}),
+             chart({"operaciones-region", Mark::kBar, kCount, {}, {}, {}, 1, {}, {}, false, 6, 7}),
+         }});
+
+    // Roles: 0 date.
+    all.push_back(
+        {"actividad",
+         "Actividad de registros",
+         "activity",
+         "Operaciones",
+         "Cuántos registros se generan por mes y por día.",
+         {dates()},
+         {
+             kpi({"registros", "Registros", Figure::kCount, "number"}),
+             chart({"registros-mes", Mark::kBar, kCount, {}, 0, kMonth, {}, {}, {}, false, 12, 7}),
+             chart({"registros-dia", Mark::kLine, kCount, {}, 0, TimeUnit::kDay, {}, {}, {}, false, 12, 7}),
+         }});
+
+    // Roles: 0 amount.
+    all.push_back({"indicadores-clave",
+                   "Indicadores clave",
+                   "gauge",
+                   "General",
+                   "Las cifras principales de tu tabla más grande: total, promedio, máximo y registros.",
+                   {amount()},
+                   {
+                       kpi({"total", "Total", Figure::kSum, "number", 0}),
+                       kpi({"promedio", "Promedio", Figure::kMean, "number", 0}),
+                       kpi({"maximo", "Máximo", Figure::kMax, "number", 0}),
+                       kpi({"registros", "Registros", Figure::kCount, "number"}),
+                   }});
+
+    // Roles: 0 category.
+    all.push_back({"distribucion-categorias",
+                   "Distribución por categoría",
+                   "bar-chart",
+                   "General",
+                   "Cuántos registros hay en cada categoría y qué parte del total representan.",
+                   {category()},
+                   {
+                       kpi({"registros", "Registros", Figure::kCount, "number"}),
+                       kpi({"categorias", "Categorías", Figure::kDistinct, "number", {}, 0}),
+                       chart({"registros-categoria", Mark::kBar, kCount, {}, {}, {}, 0}),
+                       chart({"participacion", Mark::kArc, kCount, {}, {}, {}, 0}),
+                   }});
+
+    // Roles: 0 amount, 1 date, 2 category.
+    all.push_back({"evolucion-categorias",
+                   "Evolución por categoría",
+                   "trending-up",
+                   "Tendencias",
+                   "La evolución mensual de cada categoría, en líneas y en un mapa de calor.",
+                   {amount(), dates(), category()},
+                   {
+                       kpi({"total", "Total", Figure::kSum, "currency", 0}),
+                       kpi({"categorias", "Categorías", Figure::kDistinct, "number", {}, 2}),
+                       chart({"lineas", Mark::kLine, kSum, 0, 1, kMonth, {}, 2, {}, false, 12, 8}),
+                       chart({"mapa-calor", Mark::kRect, kSum, 0, 1, kMonth, {}, 2, {}, false, 12, 8}),
+                   }});
+    return all;
+}
+
+const std::vector<const char*> kPreferredCategories{"producto", "categoria", "tipo",     "linea", "marca",
+                                                    "region",   "zona",      "segmento", "canal"};
+
+bool name_has(const FieldProfile& field, const std::vector<const char*>& hints) {
+    return std::any_of(field.name_words.begin(), field.name_words.end(), [&](const std::string& word) {
+        return std::any_of(hints.begin(), hints.end(),
+                           [&](const char* hint) { return analysis::same_word(word, hint); });
+    });
+}
+
+bool fits(const Role& role, const FieldProfile& field) {
+    if (!role.hints.empty() && !name_has(field, role.hints)) {
+        return false;
+    }
+    switch (role.kind) {
+        case RoleKind::kMeasure:
+            return field.role == FieldRole::kMeasure;
+        case RoleKind::kDate:
+            return field.role == FieldRole::kDate;
+        case RoleKind::kCategory:
+            // A named category (products, regions) may have too many values to count as
+            // a dimension; the chart then keeps the largest ones.
+            return field.role == FieldRole::kDimension ||
+                   (!role.hints.empty() && field.role == FieldRole::kOther);
+        case RoleKind::kKey:
+            return field.role != FieldRole::kDate;
+    }
+    return false;
+}
+
+const FieldProfile* fill(const Role& role, const EntityProfile& entity) {
+    if (role.kind == RoleKind::kMeasure) {
+        // The table's headline amount before counts and prices.
+        for (const auto* field : entity.measures_headline_first()) {
+            if (fits(role, *field)) {
+                return field;
+            }
+        }
+        return nullptr;
+    }
+    if (role.kind == RoleKind::kCategory && role.hints.empty()) {
+        // What a business groups by before any other grouping: products, kinds, regions.
+        for (const auto& field : entity.fields) {
+            if (fits(role, field) && name_has(field, kPreferredCategories)) {
+                return &field;
+            }
+        }
+    }
+    for (const auto& field : entity.fields) {
+        if (fits(role, field)) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::size_t> WidgetDefinition::roles() const {
+    std::vector<std::size_t> out;
+    for (const auto& role : {measure, date, key, group, series}) {
+        if (role) {
+            out.push_back(*role);
+        }
+    }
+    return out;
+}
+
+nlohmann::json DashboardTemplate::to_json() const {
+    return {
+        {"slug", slug}, {"name", name}, {"icon", icon}, {"category", category}, {"description", description}};
+}
+
+nlohmann::json DashboardTemplate::outline_json() const {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& widget : widgets) {
+        out.push_back({{"id", widget.id},
+                       {"type", widget.type},
+                       {"title", widget.title},
+                       {"width", widget.width},
+                       {"height", widget.height}});
+    }
+    return out;
+}
+
+const std::vector<DashboardTemplate>& catalog() {
+    static const std::vector<DashboardTemplate> templates = build_catalog();
+    return templates;
+}
+
+const DashboardTemplate* find_template(const std::string& slug) {
+    for (const auto& dashboard : catalog()) {
+        if (dashboard.slug == slug) {
+            return &dashboard;
+        }
+    }
+    return nullptr;
+}
+
+RoleFields fill_roles(const DashboardTemplate& dashboard, const EntityProfile& entity) {
+    RoleFields fields;
+    for (const auto& role : dashboard.roles) {
+        fields.push_back(fill(role, entity));
+    }
+    return fields;
+}
+
+std::string readiness_name(Readiness readiness) {
+    switch (readiness) {
+        case Readiness::kReady:
+            return "READY";
+        case Readiness::kPartial:
+            return "PARTIAL";
+        case Readiness::kUnavailable:
+            return "UNAVAILABLE";
+    }
+    return "UNAVAILABLE";
+}
+
+Match match_template(const DashboardTemplate& dashboard, const std::vector<EntityProfile>& entities) {
+    Match best;
+    best.fields.assign(dashboard.roles.size(), nullptr);
+    std::size_t best_filled = 0;
+    for (const auto& entity : entities) {
+        auto fields = fill_roles(dashboard, entity);
+        const auto filled = static_cast<std::size_t>(
+            std::count_if(fields.begin(), fields.end(), [](const FieldProfile* f) { return f != nullptr; }));
+        // Strictly more: among equals the first, which holds the most rows.
+        if (filled > best_filled) {
+            best_filled = filled;
+            best.entity = &entity;
+            best.fields = std::move(fields);
+        }
+    }
+    for (std::size_t i = 0; i < dashboard.roles.size(); ++i) {
+        if (best.fields[i] == nullptr) {
+            best.missing.emplace_back(dashboard.roles[i].missing);
+        }
+    }
+    if (best_filled == 0) {
+        best.readiness = Readiness::kUnavailable;
+    } else {
+        best.readiness = best.missing.empty() ? Readiness::kReady : Readiness::kPartial;
+    }
+    return best;
+}
+
+}  // namespace devserver::dashboards

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/analysis/chart_plan.h"
+#include "devserver/analysis/field_roles.h"
+
+namespace devserver::dashboards {
+
+// What a template needs from one entity. A role is filled by the first field of the
+// entity that can play it; a role with hints only by a field whose name says so.
+enum class RoleKind {
+    kMeasure,   // a number to add up
+    kDate,      // dates, however the workbook held them
+    kCategory,  // something to group by
+    kKey,       // something that identifies (a customer, a product): counted distinct
+};
+
+struct Role {
+    RoleKind kind = RoleKind::kMeasure;
+    // Folded words the field's name must hold one of; none: any field of the kind.
+    std::vector<const char*> hints;
+    // What the suggestion says is missing when no field fills the role.
+    const char* missing = "";
+};
+
+// A key figure's computation.
+enum class Figure {
+    kSum,       // of the measure
+    kMean,      // of the measure
+    kMax,       // of the measure
+    kCount,     // rows
+    kDistinct,  // distinct values of the key
+    kTopShare,  // the largest category's share of the measure's sum, in percent
+};
+
+// One widget of a template. Roles are indexes into the template's roles; a widget is
+// drawn only when every role it names is filled.
+struct WidgetDefinition {
+    std::string id;
+    std::string type;   // "kpi" or the chart's mark
+    std::string title;  // key figures only; charts are titled from what they show
+    // Key figures.
+    Figure figure = Figure::kSum;
+    std::string format = "number";
+    // Charts: the aggregate and the groupings.
+    analysis::Aggregate aggregate = analysis::Aggregate::kSum;
+    analysis::Mark mark = analysis::Mark::kBar;
+    // Charts over time: the unit of the date's periods on the axis.
+    std::optional<analysis::TimeUnit> time_unit;
+    std::optional<std::size_t> group;   // role grouping the axis (or the slices)
+    std::optional<std::size_t> series;  // role drawn as colours
+    std::optional<std::size_t> limit;   // most categories shown
+    bool lowest = false;                // the limit keeps the lowest values
+    // Roles the widget reads: the measure (none: counting), the date, the key counted.
+    std::optional<std::size_t> measure;
+    std::optional<std::size_t> date;
+    std::optional<std::size_t> key;
+    int width = 3;
+    int height = 2;
+
+    std::vector<std::size_t> roles() const;
+};
+
+struct DashboardTemplate {
+    std::string slug;
+    std::string name;
+    std::string icon;
+    std::string category;
+    std::string description;
+    std::vector<Role> roles;
+    std::vector<WidgetDefinition> widgets;
+
+    nlohmann::json to_json() const;  // {slug, name, icon, category, description}
+    // What an instance lists before it is drawn: {id, type, title, width, height} each.
+    nlohmann::json outline_json() const;
+};
+
+// Every template, the one most users start from first.
+const std::vector<DashboardTemplate>& catalog();
+const DashboardTemplate* find_template(const std::string& slug);
+
+// The field filling each role of a template in one entity (none where nothing fits).
+using RoleFields = std::vector<const analysis::FieldProfile*>;
+RoleFields fill_roles(const DashboardTemplate& dashboard, const analysis::EntityProfile& entity);
+
+enum class Readiness { kReady, kPartial, kUnavailable };
+std::string readiness_name(Readiness readiness);
+
+// How well the tenant's data fits a template: the entity filling the most roles (ties
+// go to the one with most rows) and what it lacks.
+struct Match {
+    Readiness readiness = Readiness::kUnavailable;
+    const analysis::EntityProfile* entity = nullptr;  // none when no role is filled
+    RoleFields fields;                                // one per role
+    std::vector<std::string> missing;                 // Spanish, one per empty role
+};
+// `entities` as profile_entities() answers them: the largest first.
+Match match_template(const DashboardTemplate& dashboard,
+                     const std::vector<analysis::EntityProfile>& entities);
+
+}  // namespace devserver::dashboards

@@ -1,0 +1,210 @@
+// The dashboards' endpoints: the template catalogue, how ready each template is for the
+// tenant's data, the dashboards made from them, their rendering over the current data
+// and each user's main dashboard. Everything reads the tenant's data, so every call
+// needs READ; making a dashboard needs CREATE, and deleting one needs DELETE unless the
+// caller made it.
+#include <algorithm>
+#include <memory>
+
+#include "devserver/analysis/field_roles.h"
+#include "devserver/app/areas.h"
+#include "devserver/app/services.h"
+#include "devserver/dashboards/dashboard_catalog.h"
+#include "devserver/dashboards/dashboard_instances.h"
+#include "devserver/dashboards/dashboard_render.h"
+
+namespace devserver {
+
+namespace {
+
+using dashboards::DashboardInstances;
+using nlohmann::json;
+
+bool has_permission(const AuthUser& user, const char* permission) {
+    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
+}
+
+ApiError dashboard_not_found() {
+    return ApiError::not_found("El tablero no existe");
+}
+
+Reply templates() {
+    json out = json::array();
+    for (const auto& dashboard : dashboards::catalog()) {
+        out.push_back(dashboard.to_json());
+    }
+    return Reply::json({{"templates", std::move(out)}});
+}
+
+Reply suggestions(Datasets& datasets, RequestContext& ctx) {
+    const auto entities = analysis::profile_entities(datasets, ctx.auth().tenant_id);
+    struct Suggestion {
+        dashboards::Readiness readiness;
+        json body;
+    };
+    std::vector<Suggestion> out;
+    for (const auto& dashboard : dashboards::catalog()) {
+        const auto match = dashboards::match_template(dashboard, entities);
+        json body = {{"template", dashboard.to_json()},
+                     {"status", dashboards::readiness_name(match.readiness)},
+                     {"missing", match.missing}};
+        if (match.entity != nullptr) {
+            body["matchedEntity"] = match.entity->entity.name;
+        }
+        out.push_back({match.readiness, std::move(body)});
+    }
+    // Ready first, then partial, then unavailable; the catalogue's order within each.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Suggestion& a, const Suggestion& b) { return a.readiness < b.readiness; });
+    json list = json::array();
+    for (auto& suggestion : out) {
+        list.push_back(std::move(suggestion.body));
+    }
+    return Reply::json({{"suggestions", std::move(list)}});
+}
+
+Reply create(DashboardInstances& instances, Datasets& datasets, RequestContext& ctx) {
+    const auto& user = ctx.auth();
+    if (!has_permission(user, "CREATE")) {
+        return Reply::error(ApiError::forbidden("No tienes permiso para crear tableros"));
+    }
+    const auto& body = ctx.body;
+    const auto slug = body.is_object() ? body.find("templateSlug") : body.end();
+    if (slug == body.end() || !slug->is_string() || slug->get_ref<const std::string&>().empty()) {
+        return Reply::error(ApiError::unprocessable("Elige la plantilla del tablero", "templateSlug"));
+    }
+    const auto* dashboard = dashboards::find_template(slug->get<std::string>());
+    if (dashboard == nullptr) {
+        return Reply::error(ApiError::unprocessable("La plantilla no existe", "templateSlug"));
+    }
+    std::string name;
+    if (const auto given = body.find("name"); given != body.end() && !given->is_null()) {
+        if (!given->is_string()) {
+            return Reply::error(ApiError::unprocessable("El nombre del tablero debe ser un texto", "name"));
+        }
+        name = given->get<std::string>();
+        const auto first = name.find_first_not_of(" \t\r\n");
+        name = first == std::string::npos ? std::string()
+                                          : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+    }
+    if (dashboards::text_length(name) > dashboards::kMaxNameLength) {
+        return Reply::error(
+            ApiError::unprocessable("El nombre del tablero puede tener hasta 120 caracteres", "name"));
+    }
+    if (name.empty()) {
+        name = dashboard->name;
+    }
+    const auto match =
+        dashboards::match_template(*dashboard, analysis::profile_entities(datasets, user.tenant_id));
+    std::optional<std::string> matched;
+    if (match.entity != nullptr) {
+        matched = match.entity->entity.name;
+    }
+    return Reply::json(instances.create(user, dashboard->slug, name, matched).to_json(), 201);
+}
+
+Reply list(DashboardInstances& instances, RequestContext& ctx) {
+    json out = json::array();
+    for (const auto& instance : instances.list_own(ctx.auth())) {
+        out.push_back(instance.to_json());
+    }
+    return Reply::json({{"instances", std::move(out)}});
+}
+
+Reply open(DashboardInstances& instances, RequestContext& ctx) {
+    const auto instance = instances.find(ctx.auth().tenant_id, ctx.param("id"));
+    if (!instance) {
+        return Reply::error(dashboard_not_found());
+    }
+    return Reply::json(instance->to_json());
+}
+
+Reply render(DashboardInstances& instances, Datasets& datasets, RequestContext& ctx) {
+    const auto& tenant = ctx.auth().tenant_id;
+    const auto instance = instances.find(tenant, ctx.param("id"));
+    if (!instance) {
+        return Reply::error(dashboard_not_found());
+    }
+    const auto* dashboard = dashboards::find_template(instance->template_slug);
+    if (dashboard == nullptr) {
+        return Reply::json({{"widgets", json::array()}});
+    }
+    // Matched again each time: data loaded since the last render counts.
+    auto rendered = dashboards::render_dashboard(*dashboard, datasets, tenant);
+    if (rendered.matched_entity != instance->matched_entity) {
+        instances.set_matched_entity(tenant, instance->id, rendered.matched_entity);
+    }
+    return Reply::json({{"widgets", std::move(rendered.widgets)}});
+}
+
+Reply remove(DashboardInstances& instances, RequestContext& ctx) {
+    const auto& user = ctx.auth();
+    const auto instance = instances.find(user.tenant_id, ctx.param("id"));
+    if (!instance) {
+        return Reply::error(dashboard_not_found());
+    }
+    if (instance->user_id != user.id && !has_permission(user, "DELETE")) {
+        return Reply::error(ApiError::forbidden("Solo quien creó el tablero puede eliminarlo"));
+    }
+    instances.remove(user.tenant_id, instance->id);
+    return Reply::no_content();
+}
+
+Reply default_instance(DashboardInstances& instances, RequestContext& ctx) {
+    const auto id = instances.default_instance(ctx.auth());
+    return Reply::json({{"instanceId", id ? json(*id) : json(nullptr)}});
+}
+
+Reply set_default(DashboardInstances& instances, RequestContext& ctx) {
+    const auto& body = ctx.body;
+    const auto id = body.is_object() ? body.find("instanceId") : body.end();
+    if (id == body.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) {
+        return Reply::error(ApiError::unprocessable("Indica el tablero principal", "instanceId"));
+    }
+    const auto instance = instances.find(ctx.auth().tenant_id, id->get<std::string>());
+    if (!instance) {
+        return Reply::error(dashboard_not_found());
+    }
+    instances.set_default_instance(ctx.auth(), instance->id);
+    return Reply::no_content();
+}
+
+Handler reading(Handler handler) {
+    return [handler = std::move(handler)](RequestContext& ctx) {
+        if (!has_permission(ctx.auth(), "READ")) {
+            return Reply::error(ApiError::forbidden("No tienes permiso para consultar los datos"));
+        }
+        return handler(ctx);
+    };
+}
+
+}  // namespace
+
+void add_dashboard_routes(Services& services) {
+    auto& datasets = *services.datasets;
+    // Shared by the handlers, which the route table keeps for the program's life.
+    auto instances = std::make_shared<DashboardInstances>(*services.store);
+    auto& router = services.router;
+    router.add("GET", "/dashboard/templates", Access::User,
+               reading([](RequestContext&) { return templates(); }));
+    router.add("GET", "/dashboard/suggestions", Access::User,
+               reading([&datasets](RequestContext& ctx) { return suggestions(datasets, ctx); }));
+    router.add(
+        "POST", "/dashboard/instances", Access::User,
+        reading([instances, &datasets](RequestContext& ctx) { return create(*instances, datasets, ctx); }));
+    router.add("GET", "/dashboard/instances", Access::User,
+               reading([instances](RequestContext& ctx) { return list(*instances, ctx); }));
+    router.add("GET", "/dashboard/instances/{id}", Access::User,
+               reading([instances](RequestContext& ctx) { return open(*instances, ctx); }));
+    router.add("DELETE", "/dashboard/instances/{id}", Access::User,
+               reading([instances](RequestContext& ctx) { return remove(*instances, ctx); }));
+    router.add(
+        "POST", "/dashboard/instances/{id}/render", Access::User,
+        reading([instances, &datasets](RequestContext& ctx) { return render(*instances, datasets, ctx); }));
+    router.add("GET", "/dashboard/preferences/default", Access::User,
+               reading([instances](RequestContext& ctx) { return default_instance(*instances, ctx); }));
+    router.add("PUT", "/dashboard/preferences/default", Access::User,
+               reading([instances](RequestContext& ctx) { return set_default(*instances, ctx); }));
+}
+
+}  // namespace devserver
