@@ -1,4 +1,4 @@
-import type { VegaLiteSpec } from "../domain/chartModel";
+import type { VegaLiteSpec } from "./chartSpec";
 import { LIST_CHART_OPTIONS, VegaChart } from "./VegaChart";
 
 interface ChartSpecListProps {

@@ -1,7 +1,7 @@
 import { VegaEmbed } from "react-vega";
 import type { EmbedOptions, VisualizationSpec } from "vega-embed";
 import { expressionInterpreter } from "vega-interpreter";
-import type { VegaLiteSpec } from "../domain/chartModel";
+import type { VegaLiteSpec } from "./chartSpec";
 
 // The page's content security policy forbids eval, so Vega evaluates its expressions
 // through the interpreter over parsed syntax trees instead of compiling them to functions.
