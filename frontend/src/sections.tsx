@@ -26,15 +26,16 @@ function LazyStudioPage() {
   );
 }
 
-// Dashboards open after every sign-in, so their frame and list load in a chunk of their own;
-// the view, which draws charts with Vega, loads only when a dashboard is opened (sharing
-// Vega's chunk with the studio).
+// Dashboards open after every sign-in; their screens load in one chunk of their own, and
+// Vega only with the first chart a dashboard draws.
 const dashboardsModule = () => import("../dashboards/ui/DashboardsSection");
 const DashboardsSection = suspended(lazy(dashboardsModule));
 const DashboardsPage = suspended(
   lazy(() => dashboardsModule().then((module) => ({ default: module.DashboardsPage }))),
 );
-const DashboardView = suspended(lazy(() => import("../dashboards/ui/DashboardView")));
+const DashboardView = suspended(
+  lazy(() => dashboardsModule().then((module) => ({ default: module.DashboardView }))),
+);
 
 function suspended(Screen: LazyExoticComponent<ComponentType>): ComponentType {
   return function SuspendedScreen() {

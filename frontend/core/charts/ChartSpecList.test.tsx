@@ -20,9 +20,10 @@ describe("ChartSpecList", () => {
   it.each([
     ["in panels", false, 2],
     ["bare", true, 0],
-  ])("lists specifications %s, each under the common title", (_label, bare, panels) => {
+  ])("lists specifications %s, each under the common title", async (_label, bare, panels) => {
     drawn.length = 0;
     const { container } = render(<ChartSpecList specs={SPECS} title="Ventas" bare={bare} />);
+    await screen.findAllByTestId("vega-chart");
     expect(screen.getAllByText("Ventas")).toHaveLength(2);
     expect(container.querySelectorAll(".border")).toHaveLength(panels);
     expect(drawn.map((chart) => chart.spec)).toEqual(SPECS);

@@ -173,5 +173,3 @@ function WidgetCell({ widget }: { widget: DashboardWidget }) {
     </div>
   );
 }
-
-export default DashboardView;

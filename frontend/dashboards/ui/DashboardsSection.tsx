@@ -1,6 +1,7 @@
 import { ArrowLeft } from "lucide-react";
 import { Outlet, useLocation, useNavigate } from "react-router";
 import { DashboardsPage } from "./DashboardsPage";
+import { DashboardView } from "./DashboardView";
 
 /**
  * The "/dashboards" section: the list, or an open dashboard under a bar that leads back to
@@ -31,6 +32,6 @@ export function DashboardsSection() {
   );
 }
 
-// The section's module is its lazy route's chunk: the list page travels with the frame.
-export { DashboardsPage };
+// The section's module is its lazy route's chunk: both pages travel with the frame.
+export { DashboardsPage, DashboardView };
 export default DashboardsSection;
