@@ -11,11 +11,24 @@ const dist = fileURLToPath(new URL("../dist/", import.meta.url));
 const HASHED = /^[\w.-]+-[\w-]{8}\.(js|css|woff2|png)$/;
 const EXPECTED_KINDS = { css: 1, woff2: 2, png: 1 };
 // The screens loaded on demand, each in its own chunk named after its module. A chunk not
-// listed here means a library or a screen split off without anyone deciding it. The d3
-// modules that both the designer's graph editor and the studio's charts use (easing,
-// interpolation) form one chunk of their own, named by the bundler after its first module,
-// which loads with whichever of the two screens opens first.
-const LAZY_CHUNKS = ["DesignerPage", "StudioPage", "d3-ease"];
+// listed here means a library or a screen split off without anyone deciding it. The bundler
+// puts the modules that the same set of lazy screens share into one chunk, named after its
+// first module:
+// - "DashboardsSection": the dashboards' frame with both of their pages;
+// - "VegaChart": Vega, Vega-Lite and vega-embed, drawn by the studio and, loaded with the
+//   first chart a dashboard draws, by the dashboards;
+// - "d3-ease": the d3 modules that the designer's graph editor and Vega both use;
+// - "arrow-up", "arrow-left": one icon each, the first shared by the designer and the
+//   studio, the second by the designer and the dashboards (a few hundred bytes each).
+const LAZY_CHUNKS = [
+  "DesignerPage",
+  "StudioPage",
+  "DashboardsSection",
+  "VegaChart",
+  "d3-ease",
+  "arrow-up",
+  "arrow-left",
+];
 const LOGO = { width: 256, height: 329 };
 
 function listFiles(dir) {

@@ -3,6 +3,7 @@ import {
   type AccountExecutors,
 } from "../account/usecases/accountExecutors";
 import { apiClient } from "../core/api";
+import { createDashboardExecutors, type DashboardExecutors } from "../dashboards";
 import { HostEventStreamBridge, HostFileBridge, HostWindowBridge } from "../core/host";
 import { notices } from "../core/notices";
 import type { SharedCollaborators } from "../core/registry";
@@ -23,7 +24,7 @@ import { createStudioExecutors, type StudioExecutors } from "../studio";
  * is not built fails to compile.
  */
 export interface ExecutorRegistry
-  extends LoaderExecutors, AccountExecutors, SchemaExecutors, StudioExecutors {
+  extends LoaderExecutors, AccountExecutors, SchemaExecutors, StudioExecutors, DashboardExecutors {
   notifications: NotificationsExecutors;
 }
 
@@ -52,6 +53,7 @@ export function createExecutorRegistry(shared: SharedCollaborators): ExecutorReg
     ...createAccountExecutors(shared),
     ...createSchemaExecutors(shared),
     ...createStudioExecutors(shared),
+    ...createDashboardExecutors(shared),
     notifications: createNotificationsExecutors(shared),
   };
 }

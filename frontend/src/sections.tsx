@@ -1,13 +1,8 @@
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { Role } from "../core/session";
 import { LoaderPage, LoaderSection } from "../loader";
 import { AccountPage } from "../account/ui/AccountPage";
 import type { Section } from "../shell/ui/navigation/sections";
-import {
-  DashboardViewPlaceholder,
-  DashboardsListPlaceholder,
-} from "../shell/ui/sections/placeholders";
-import { SectionFrame } from "../shell/ui/sections/SectionPlaceholder";
 
 // The designer carries the graph editor, so it loads with its route instead of at start-up.
 const DesignerPage = lazy(() => import("../schemas/ui/DesignerPage"));
@@ -31,16 +26,37 @@ function LazyStudioPage() {
   );
 }
 
+// Dashboards open after every sign-in; their screens load in one chunk of their own, and
+// Vega only with the first chart a dashboard draws.
+const dashboardsModule = () => import("../dashboards/ui/DashboardsSection");
+const DashboardsSection = suspended(lazy(dashboardsModule));
+const DashboardsPage = suspended(
+  lazy(() => dashboardsModule().then((module) => ({ default: module.DashboardsPage }))),
+);
+const DashboardView = suspended(
+  lazy(() => dashboardsModule().then((module) => ({ default: module.DashboardView }))),
+);
+
+function suspended(Screen: LazyExoticComponent<ComponentType>): ComponentType {
+  return function SuspendedScreen() {
+    return (
+      <Suspense fallback={null}>
+        <Screen />
+      </Suspense>
+    );
+  };
+}
+
 /** The sections of the signed-in area, in the order of the title bar's links. */
 export const SECTIONS: readonly Section[] = [
   {
     path: "/dashboards",
     label: "Tableros",
     roles: [Role.USER, Role.ADMIN],
-    component: SectionFrame,
+    component: DashboardsSection,
     children: [
-      { path: "", label: "Mis tableros", component: DashboardsListPlaceholder },
-      { path: ":instanceId", label: "Ver tablero", component: DashboardViewPlaceholder },
+      { path: "", label: "Mis tableros", component: DashboardsPage },
+      { path: ":instanceId", label: "Ver tablero", component: DashboardView },
     ],
   },
   {

@@ -1,9 +1,9 @@
+import type { VegaLiteSpec } from "../../core/charts/chartSpec";
 import type { JobStatus } from "../../core/jobs";
 
 // The chart studio's records, as the backend sends them and as the screens keep them.
 
-/** A Vega-Lite specification, drawn as received. */
-export type VegaLiteSpec = Record<string, unknown>;
+export type { VegaLiteSpec };
 
 export interface GeneratedChart {
   title?: string;

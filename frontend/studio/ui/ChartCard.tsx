@@ -1,5 +1,5 @@
 import type { GeneratedChart } from "../domain/chartModel";
-import { CARD_CHART_OPTIONS, VegaChart } from "./VegaChart";
+import { CARD_CHART_OPTIONS, VegaChart } from "../../core/charts/VegaChart";
 
 export type ChartCardSize = "default" | "large";
 

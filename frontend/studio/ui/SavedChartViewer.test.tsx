@@ -5,7 +5,7 @@ import { SavedChartViewer } from "./SavedChartViewer";
 import { chartsOf, deferred, fakeStudio, renderStudio, savedChart } from "./testing/studioKit";
 
 // Vega does not draw in jsdom; the browser suite checks the real drawing.
-vi.mock("./VegaChart", () => ({
+vi.mock("../../core/charts/VegaChart", () => ({
   CARD_CHART_OPTIONS: {},
   LIST_CHART_OPTIONS: {},
   VegaChart: () => <div data-testid="vega-chart" />,

@@ -7,7 +7,7 @@ import { StudioPage } from "./StudioPage";
 import { block, fakeStudio, renderStudio, savedChart, summary } from "./testing/studioKit";
 
 // Vega does not draw in jsdom; the browser suite checks the real drawing.
-vi.mock("./VegaChart", () => ({
+vi.mock("../../core/charts/VegaChart", () => ({
   CARD_CHART_OPTIONS: {},
   LIST_CHART_OPTIONS: {},
   VegaChart: () => <div data-testid="vega-chart" />,

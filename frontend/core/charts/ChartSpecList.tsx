@@ -1,5 +1,17 @@
-import type { VegaLiteSpec } from "../domain/chartModel";
-import { LIST_CHART_OPTIONS, VegaChart } from "./VegaChart";
+import { lazy, Suspense } from "react";
+import type { VegaLiteSpec } from "./chartSpec";
+
+// Vega is most of the page's code by weight. Screens that show a list of charts only some
+// of the time (a dashboard may hold key figures alone) load it with the first chart drawn.
+const ListChart = lazy(() =>
+  import("./VegaChart").then(({ VegaChart, LIST_CHART_OPTIONS }) => ({
+    default: function ListChart({ spec }: { spec: VegaLiteSpec }) {
+      return (
+        <VegaChart spec={spec} options={LIST_CHART_OPTIONS} className="w-full overflow-x-auto" />
+      );
+    },
+  })),
+);
 
 interface ChartSpecListProps {
   specs: readonly VegaLiteSpec[];
@@ -26,7 +38,9 @@ export function ChartSpecList({
       {specs.map((spec, index) => (
         <div key={index} className={item}>
           {title ? <p className="text-sm text-white">{title}</p> : null}
-          <VegaChart spec={spec} options={LIST_CHART_OPTIONS} className="w-full overflow-x-auto" />
+          <Suspense fallback={null}>
+            <ListChart spec={spec} />
+          </Suspense>
         </div>
       ))}
     </div>

@@ -1,7 +1,8 @@
+import { useRef } from "react";
 import { VegaEmbed } from "react-vega";
 import type { EmbedOptions, VisualizationSpec } from "vega-embed";
 import { expressionInterpreter } from "vega-interpreter";
-import type { VegaLiteSpec } from "../domain/chartModel";
+import type { VegaLiteSpec } from "./chartSpec";
 
 // The page's content security policy forbids eval, so Vega evaluates its expressions
 // through the interpreter over parsed syntax trees instead of compiling them to functions.
@@ -38,12 +39,21 @@ interface VegaChartProps {
  * reported on the console and leaves the area empty.
  */
 export function VegaChart({ spec, options, className }: VegaChartProps) {
+  const element = useRef<HTMLDivElement>(null);
   return (
     <VegaEmbed
+      ref={element}
       data-testid="vega-chart"
       className={className}
       spec={spec as VisualizationSpec}
       options={options}
+      onEmbed={() => nameActionMenu(element.current)}
     />
   );
+}
+
+// The renderer's action menu opens from a bare icon; without a name a screen reader only
+// announces "disclosure".
+function nameActionMenu(element: HTMLElement | null): void {
+  element?.querySelector("details > summary")?.setAttribute("aria-label", "Acciones del gráfico");
 }
