@@ -90,7 +90,13 @@ export function DashboardView() {
   const shown = visibleWidgets(current?.widgets ?? []);
 
   return (
-    <div className="h-full overflow-y-auto bg-black">
+    // Focusable so the keyboard can scroll a page that may hold no enabled control.
+    <div
+      role="region"
+      aria-label="Contenido del tablero"
+      tabIndex={0}
+      className="h-full overflow-y-auto bg-black focus-visible:outline-1 focus-visible:outline-white/20"
+    >
       <div className="mx-auto flex w-full max-w-7xl flex-col gap-6 px-6 py-8">
         <header className="flex flex-wrap items-start justify-between gap-4">
           <div className="min-w-0">

@@ -22,7 +22,13 @@ export function DashboardsPage() {
   const open = (id: string) => void navigate(`/dashboards/${encodeURIComponent(id)}`);
 
   return (
-    <div className="h-full overflow-y-auto bg-black">
+    // Focusable so the keyboard can scroll a page that may hold no enabled control.
+    <div
+      role="region"
+      aria-label="Contenido de Tableros"
+      tabIndex={0}
+      className="h-full overflow-y-auto bg-black focus-visible:outline-1 focus-visible:outline-white/20"
+    >
       <div className="mx-auto flex w-full max-w-7xl flex-col gap-8 px-6 py-8">
         <header>
           <h1 className="text-2xl font-semibold tracking-tight text-white">Tableros</h1>

@@ -122,11 +122,16 @@ describe("dashboards", () => {
       );
       assert.equal(await drawnCharts(page).count(), charts.length);
 
-      // The total of sales, computed here from the file the workbook was made from.
-      const total = salesRows().reduce((sum, row) => sum + Number(row.Total), 0);
-      await page
+      // Key figures, computed here from the file the workbook was made from.
+      const rows = salesRows();
+      const total = rows.reduce((sum, row) => sum + Number(row.Total), 0);
+      const figure = (title) => page.getByRole("article").filter({ hasText: title });
+      await figure("Ventas totales")
         .getByText(`$${esCO(total)}`, { exact: true })
-        .first()
+        .waitFor();
+      await figure("Operaciones").getByText(esCO(rows.length), { exact: true }).waitFor();
+      await figure("Ticket promedio")
+        .getByText(`$${esCO(total / rows.length)}`, { exact: true })
         .waitFor();
       await screenshot(page, "dashboards-view");
       await assertNoViolations(page, "the dashboard view");
