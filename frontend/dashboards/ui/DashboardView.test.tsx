@@ -70,6 +70,8 @@ describe("DashboardView", () => {
     expect(screen.getByText("0%").closest("[data-trend]")?.getAttribute("data-trend")).toBe("flat");
     expect(screen.getByText("Por mes")).toBeTruthy();
     expect(screen.queryByText("Sin datos")).toBeNull();
+    // The chart's renderer loads with the first chart drawn.
+    await screen.findByTestId("vega-chart");
     expect(drawn).toEqual([spec]);
   });
 
