@@ -10,17 +10,7 @@ import { run as formulaDialog } from "./formulaDialog.bench.mjs";
 import { run as charts } from "./charts.bench.mjs";
 import { run as dashboards } from "./dashboards.bench.mjs";
 
-const suites = {
-  shell,
-  services,
-  loader,
-  schemas,
-  templates,
-  designer,
-  formulaDialog,
-  charts,
-  dashboards,
-};
+const suites = { shell, services, loader, schemas, templates, designer, formulaDialog, charts, dashboards };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_set>
 
@@ -62,7 +63,7 @@ std::optional<double> figure_value(const WidgetDefinition& widget, const FieldRo
                                    const Columns& columns, const std::vector<int>& months,
                                    std::optional<int> month) {
     double sum = 0;
-    double max = -INFINITY;
+    double max = -std::numeric_limits<double>::infinity();
     std::size_t numbers = 0;
     std::size_t rows = 0;
     std::unordered_set<std::string> distinct;

@@ -357,10 +357,11 @@ TEST_F(Dashboards, RenderComputesKeyFiguresTrendsAndChartsFromTheCurrentData) {
     const auto by_region = sums_by([](const Sale& s) { return std::string(s.region); });
     const auto by_month = sums_by([](const Sale& s) { return std::string(s.date, 7); });
     std::map<std::string, double> mean_by_region;
-    for (const auto& [region, region_sum] : by_region) {
+    for (const auto& entry : by_region) {
+        const auto& region = entry.first;
         const auto sales =
             std::count_if(kSales.begin(), kSales.end(), [&](const Sale& s) { return s.region == region; });
-        mean_by_region[region] = region_sum / static_cast<double>(sales);
+        mean_by_region[region] = entry.second / static_cast<double>(sales);
     }
     const struct {
         const char* id;
