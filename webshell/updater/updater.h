@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "webshell/context.h"
 #include "webshell/error.h"
 #include "webshell/updater/feed.h"
