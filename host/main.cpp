@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     {
         webshell::Application application(std::move(options));
 
-        virelant::configureUpdater(*updates, virelant::withAutomationOverrides(virelant::builtInUpdateSettings(),
-                                                                               flags->automation, &std::getenv));
+        virelant::configureUpdater(
+            *updates, virelant::withAutomationOverrides(virelant::builtInUpdateSettings(), flags->automation,
+                                                        &std::getenv));
         application.createWindow(virelant::mainWindowOptions(largestIcon()));
 
         if (auto ran = application.run(); !ran.ok()) {

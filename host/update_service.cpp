@@ -5,7 +5,6 @@
 
 #include <spdlog/spdlog.h>
 
-
 namespace virelant {
 
 // Generated at configure time from build/updater/public-key.pem (empty when
@@ -40,7 +39,7 @@ std::string keyFrom(const std::string& value) {
 }  // namespace
 
 void to_json(Json& j, const UpdateInfo& info) {
-    j = Json{{"version", info.Version}, {"notes", info.Notes}, {"size", info.Size}};
+    j = Json{{"version", info.version}, {"notes", info.notes}, {"size", info.size}};
 }
 
 UpdateSettings builtInUpdateSettings() {
@@ -132,7 +131,8 @@ Result<Json> UpdateService::Check() {
         return Json(nullptr);
     }
     const auto& release = *found.value();
-    return Json(UpdateInfo{release.version, release.notes, static_cast<std::int64_t>(release.artifact->size)});
+    return Json(
+        UpdateInfo{release.version, release.notes, static_cast<std::int64_t>(release.artifact->size)});
 }
 
 Result<Json> UpdateService::Install() {
@@ -195,8 +195,8 @@ void UpdateService::restartIfRequested(char** argv) {
 
 void configureUpdater(UpdateService& service, const UpdateSettings& settings) {
     if (settings.version == "dev" || trimmed(settings.feedUrl).empty()) {
-        service.setState(false, "build de desarrollo (sin version o sin URL de actualizaciones)", settings.version,
-                         nullptr);
+        service.setState(false, "build de desarrollo (sin version o sin URL de actualizaciones)",
+                         settings.version, nullptr);
         return;
     }
     const std::string key = trimmed(settings.publicKey);
@@ -206,7 +206,8 @@ void configureUpdater(UpdateService& service, const UpdateSettings& settings) {
         spdlog::info("updater: disabled: {}", reason);
         return;
     }
-    auto provider = webshell::updater::jsonFeedProvider(settings.feedUrl, "stable", settings.allowLoopbackHttp);
+    auto provider =
+        webshell::updater::jsonFeedProvider(settings.feedUrl, "stable", settings.allowLoopbackHttp);
     if (!provider.ok()) {
         service.setState(false, provider.error().message(), settings.version, nullptr);
         spdlog::info("updater: disabled: {}", provider.error().message());

@@ -20,16 +20,16 @@ namespace virelant {
 
 // What Check answers when a newer release exists.
 struct UpdateInfo {
-    std::string Version;
-    std::string Notes;
-    std::int64_t Size = 0;
+    std::string version;
+    std::string notes;
+    std::int64_t size = 0;
 };
 void to_json(nlohmann::json& j, const UpdateInfo& info);
 
 // The update settings fixed into the executable.
 struct UpdateSettings {
-    std::string version;    // "dev" marks a development build
-    std::string feedUrl;    // the channel's JSON feed
+    std::string version;  // "dev" marks a development build
+    std::string feedUrl;  // the channel's JSON feed
     std::string channel = "stable";
     std::string publicKey;  // Ed25519, PEM; empty when the build has none
     bool allowLoopbackHttp = false;

@@ -1,7 +1,5 @@
 // The updater against a feed and files served on the loopback: what it
 // installs, what it refuses, and that a refusal changes nothing.
-#include <sys/stat.h>
-
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -10,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include "tests/support/test_support.h"
 #include "webshell/shell.h"
@@ -29,14 +28,16 @@ struct KeyPair {
         crypto_sign_keypair(pub.data(), secret.data());
     }
     [[nodiscard]] std::string pem() const {
-        std::vector<unsigned char> der = {0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x03, 0x21, 0x00};
+        std::vector<unsigned char> der = {0x30, 0x2a, 0x30, 0x05, 0x06, 0x03,
+                                          0x2b, 0x65, 0x70, 0x03, 0x21, 0x00};
         der.insert(der.end(), pub.begin(), pub.end());
-        return "-----BEGIN PUBLIC KEY-----\n" + base64(der.data(), der.size()) + "\n-----END PUBLIC KEY-----\n";
+        return "-----BEGIN PUBLIC KEY-----\n" + base64(der.data(), der.size()) +
+               "\n-----END PUBLIC KEY-----\n";
     }
     [[nodiscard]] std::string sign(const std::string& bytes) const {
         std::array<unsigned char, crypto_sign_BYTES> sig{};
-        crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                             secret.data());
+        crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                             bytes.size(), secret.data());
         return base64(sig.data(), sig.size());
     }
     static std::string base64(const unsigned char* data, std::size_t size) {
@@ -63,7 +64,7 @@ public:
 
 // A release file, its feed entry and the server that offers both.
 class UpdaterInstall : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         dir.write("app", kOldProgram);
         std::filesystem::permissions(dir.path() / "app", std::filesystem::perms(0750));
@@ -175,7 +176,8 @@ TEST_F(UpdaterInstall, RefusedFilesLeaveNothingBehind) {
         {"tampered", tampered, tampered.size(), key.sign(newProgram), "does not verify"},
         {"other key", newProgram, newProgram.size(), otherKey.sign(newProgram), "does not verify"},
         {"shorter than announced", newProgram, newProgram.size() + 1, key.sign(newProgram), "bytes"},
-        {"longer than announced", newProgram, newProgram.size() - 1, key.sign(newProgram), "larger than announced"},
+        {"longer than announced", newProgram, newProgram.size() - 1, key.sign(newProgram),
+         "larger than announced"},
     };
     for (const auto& c : cases) {
         served = c.served;

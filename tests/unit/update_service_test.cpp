@@ -1,5 +1,7 @@
 // UpdateService: when a build may update itself, and what the page gets
 // when it may not.
+#include "host/update_service.h"
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,25 +10,28 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "host/update_service.h"
-
 namespace virelant {
 namespace {
 
 // Ed25519 public key of the first RFC 8032 test vector.
 constexpr const char* kKey =
-    "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEA11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\n-----END PUBLIC KEY-----\n";
+    "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEA11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\n-----END "
+    "PUBLIC KEY-----\n";
 
-class UpdateServiceConfig : public ::testing::Test {
-protected:
-    void SetUp() override {
+// Captures what the default logger writes while it lives.
+class LogCapture {
+public:
+    LogCapture() : previous_(spdlog::default_logger()) {
         auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
         sink->set_pattern("%v");
-        previous_ = spdlog::default_logger();
         spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
     }
-    void TearDown() override { spdlog::set_default_logger(previous_); }
-    std::string log() const { return log_.str(); }
+    ~LogCapture() { spdlog::set_default_logger(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    LogCapture(LogCapture&&) = delete;
+    LogCapture& operator=(LogCapture&&) = delete;
+    [[nodiscard]] std::string text() const { return log_.str(); }
 
 private:
     std::ostringstream log_;
@@ -42,7 +47,7 @@ UpdateSettings settings(std::string version, std::string feed, std::string key) 
     return s;
 }
 
-TEST_F(UpdateServiceConfig, DisabledBuildsSayWhyAndAnswerQuietly) {
+TEST(UpdateServiceConfig, DisabledBuildsSayWhyAndAnswerQuietly) {
     const std::string dev = "build de desarrollo (sin version o sin URL de actualizaciones)";
     const std::string noKey = "falta la clave publica en build/updater/public-key.pem";
     struct Case {
@@ -60,41 +65,43 @@ TEST_F(UpdateServiceConfig, DisabledBuildsSayWhyAndAnswerQuietly) {
          "updater: disabled: " + noKey + "\n"},
         {"http feed", settings("0.1.0", "http://u.example/virelant/stable.json", kKey),
          "updater: the feed address must be an https URL", "updater: disabled: updater: the feed address"},
-        {"broken key", settings("0.1.0", "https://u.example/virelant/stable.json", "-----BEGIN PUBLIC KEY-----"),
+        {"broken key",
+         settings("0.1.0", "https://u.example/virelant/stable.json", "-----BEGIN PUBLIC KEY-----"),
          "updater: invalid public key", "updater: disabled: updater: invalid public key"},
-        {"unversioned", settings("0.1", "https://u.example/virelant/stable.json", kKey), "updater: the current version",
-         "updater: disabled: updater: the current version"},
+        {"unversioned", settings("0.1", "https://u.example/virelant/stable.json", kKey),
+         "updater: the current version", "updater: disabled: updater: the current version"},
     };
     for (const auto& c : cases) {
-        SetUp();
+        const LogCapture log;
         UpdateService service;
         configureUpdater(service, c.settings);
         EXPECT_FALSE(service.Enabled()) << c.what;
         EXPECT_TRUE(service.reason().starts_with(c.reason)) << c.what << ": " << service.reason();
         if (c.logged.empty()) {
-            EXPECT_EQ(log(), "") << c.what;
+            EXPECT_EQ(log.text(), "") << c.what;
         } else {
-            EXPECT_TRUE(log().starts_with(c.logged)) << c.what << ": " << log();
+            EXPECT_TRUE(log.text().starts_with(c.logged)) << c.what << ": " << log.text();
         }
         EXPECT_EQ(service.Version(), c.settings.version);
 
         auto check = service.Check();
         ASSERT_TRUE(check.ok()) << c.what;
         EXPECT_TRUE(check.value().is_null()) << c.what;
-        for (auto result : {service.Install(), service.Restart()}) {
+        for (const auto& result : {service.Install(), service.Restart()}) {
             ASSERT_FALSE(result.ok()) << c.what;
             EXPECT_EQ(result.error().message(), "el actualizador no esta activo en este build") << c.what;
         }
-        TearDown();
     }
 }
 
-TEST_F(UpdateServiceConfig, AUsableBuildIsEnabledAndSaysSo) {
+TEST(UpdateServiceConfig, AUsableBuildIsEnabledAndSaysSo) {
+    const LogCapture log;
     UpdateService service;
-    configureUpdater(service, settings("0.1.0", "https://u.example/virelant/stable.json", std::string("\n") + kKey));
+    configureUpdater(service,
+                     settings("0.1.0", "https://u.example/virelant/stable.json", std::string("\n") + kKey));
     EXPECT_TRUE(service.Enabled());
     EXPECT_EQ(service.reason(), "");
-    EXPECT_EQ(log(), "updater: version 0.1.0, feed https://u.example/virelant/stable.json\n");
+    EXPECT_EQ(log.text(), "updater: version 0.1.0, feed https://u.example/virelant/stable.json\n");
     // Nothing installed yet: there is nothing to restart into.
     auto restart = service.Restart();
     ASSERT_FALSE(restart.ok());

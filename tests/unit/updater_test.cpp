@@ -46,20 +46,23 @@ Version v(const char* text) {
 TEST(UpdaterVersion, OrdersAsSemanticVersions) {
     // Each row is strictly older than the next.
     const std::vector<const char*> ascending = {
-        "0.0.9",         "0.1.0-alpha",   "0.1.0-alpha.1", "0.1.0-alpha.beta", "0.1.0-beta",
-        "0.1.0-beta.2",  "0.1.0-beta.11", "0.1.0-rc.1",    "0.1.0",            "0.1.1",
-        "0.2.0",         "0.10.0",        "1.0.0",         "10.0.0",
+        "0.0.9",      "0.1.0-alpha",  "0.1.0-alpha.1", "0.1.0-alpha.beta",
+        "0.1.0-beta", "0.1.0-beta.2", "0.1.0-beta.11", "0.1.0-rc.1",
+        "0.1.0",      "0.1.1",        "0.2.0",         "0.10.0",
+        "1.0.0",      "10.0.0",
     };
     for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
-        EXPECT_LT(compareVersions(v(ascending[i]), v(ascending[i + 1])), 0) << ascending[i] << " < " << ascending[i + 1];
-        EXPECT_GT(compareVersions(v(ascending[i + 1]), v(ascending[i])), 0) << ascending[i + 1] << " > " << ascending[i];
+        EXPECT_LT(compareVersions(v(ascending[i]), v(ascending[i + 1])), 0)
+            << ascending[i] << " < " << ascending[i + 1];
+        EXPECT_GT(compareVersions(v(ascending[i + 1]), v(ascending[i])), 0)
+            << ascending[i + 1] << " > " << ascending[i];
     }
     EXPECT_EQ(compareVersions(v("1.2.3+build.7"), v("v1.2.3")), 0);
 }
 
 TEST(UpdaterVersion, RefusesWhatIsNotAVersion) {
-    for (const char* bad : {"", "dev", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-01", "1.2.3-a..b",
-                            "1.2.3+", "-1.2.3", "1.2.3 "}) {
+    for (const char* bad : {"", "dev", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-01",
+                            "1.2.3-a..b", "1.2.3+", "-1.2.3", "1.2.3 "}) {
         EXPECT_FALSE(parseVersion(bad).has_value()) << '"' << bad << '"';
     }
 }
@@ -72,11 +75,14 @@ TEST(UpdaterSignature, VerifiesTheRfc8032Vectors) {
     };
     const Vector vectors[] = {
         {"d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-         "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+         "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25"
+         "bf5f0595bbe24655141438e7a100b"},
         {"3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-         "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+         "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387"
+         "b2eaeb4302aeeb00d291612bb0c00"},
         {"fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
-         "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a"},
+         "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7"
+         "c15e9716ed28dc027beceea1ec40a"},
     };
     for (const auto& vec : vectors) {
         // Through the same path a release takes: PEM key, base64 signature.
@@ -106,38 +112,47 @@ TEST(UpdaterSignature, RefusesKeysThatAreNotEd25519PublicKeys) {
     const std::string good = pemOf(raw);
     EXPECT_TRUE(parsePublicKeyPem(good).ok());
     // An X25519 key has another algorithm id (1.3.101.110).
-    std::vector<unsigned char> x25519 = {0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x6e, 0x03, 0x21, 0x00};
+    std::vector<unsigned char> x25519 = {0x30, 0x2a, 0x30, 0x05, 0x06, 0x03,
+                                         0x2b, 0x65, 0x6e, 0x03, 0x21, 0x00};
     x25519.insert(x25519.end(), raw.begin(), raw.end());
     const std::vector<std::string> bad = {
         "",
         "MCowBQYDK2VwAyEA11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=",  // no PEM block
         "-----BEGIN PUBLIC KEY-----\n!!!!\n-----END PUBLIC KEY-----\n",
-        "-----BEGIN PUBLIC KEY-----\n" + base64(x25519.data(), x25519.size()) + "\n-----END PUBLIC KEY-----\n",
+        "-----BEGIN PUBLIC KEY-----\n" + base64(x25519.data(), x25519.size()) +
+            "\n-----END PUBLIC KEY-----\n",
         "-----BEGIN PUBLIC KEY-----\n" + base64(raw.data(), raw.size()) + "\n-----END PUBLIC KEY-----\n",
     };
     for (const auto& pem : bad) {
         auto key = parsePublicKeyPem(pem);
         ASSERT_FALSE(key.ok()) << pem;
-        EXPECT_TRUE(key.error().message().starts_with("updater: invalid public key: ")) << key.error().message();
+        EXPECT_TRUE(key.error().message().starts_with("updater: invalid public key: "))
+            << key.error().message();
     }
     EXPECT_FALSE(parseSignatureBase64(base64(raw.data(), raw.size())).has_value());  // 32 bytes, not 64
 }
 
-const std::string kSig64 = std::string(86, 'A') + "==";
+// A well-formed signature (64 zero bytes); these feeds are never verified.
+std::string sig64() {
+    return std::string(86, 'A') + "==";
+}
 
 std::string release(const std::string& version, const std::string& platforms) {
-    return R"({"version":")" + version + R"(","notes":"n","pub_date":"2026-12-01T00:00:00Z","platforms":{)" + platforms +
-           "}}";
+    return R"({"version":")" + version + R"(","notes":"n","pub_date":"2026-12-01T00:00:00Z","platforms":{)" +
+           platforms + "}}";
 }
 std::string artifact(const std::string& platform, const std::string& url = "https://u.example/f",
-                     const std::string& size = "10", const std::string& sig = kSig64) {
-    return "\"" + platform + R"(":{"url":")" + url + R"(","size":)" + size + R"(,"signature":")" + sig + "\"}";
+                     const std::string& size = "10", const std::string& sig = sig64()) {
+    return "\"" + platform + R"(":{"url":")" + url + R"(","size":)" + size + R"(,"signature":")" + sig +
+           "\"}";
 }
 std::string feed(const std::string& releases) {
     return R"({"channel":"stable","releases":[)" + releases + "]}";
 }
 
-const FeedRules kRules{"stable", "linux-x86_64", false};
+FeedRules rules() {
+    return {"stable", "linux-x86_64", false};
+}
 
 TEST(UpdaterFeed, RefusesBadDocumentsAsAWhole) {
     struct Case {
@@ -164,15 +179,17 @@ TEST(UpdaterFeed, RefusesBadDocumentsAsAWhole) {
         {"signature not base64", feed(release("0.1.1", artifact("linux-x86_64", "https://u/f", "10", "@@"))),
          "signature"},
         // A broken entry for another platform still makes the feed suspect.
-        {"other platform broken", feed(release("0.1.1", artifact("linux-x86_64") + "," + artifact("win-x64", "x"))),
+        {"other platform broken",
+         feed(release("0.1.1", artifact("linux-x86_64") + "," + artifact("win-x64", "x"))),
          "platforms.win-x64.url"},
     };
     for (const auto& c : cases) {
-        auto parsed = parseFeed(c.doc, kRules);
+        auto parsed = parseFeed(c.doc, rules());
         ASSERT_FALSE(parsed.ok()) << c.what;
-        EXPECT_TRUE(parsed.error().message().starts_with("updater: invalid feed: ")) << parsed.error().message();
-        EXPECT_NE(parsed.error().message().find(c.reason), std::string::npos) << c.what << ": "
-                                                                               << parsed.error().message();
+        EXPECT_TRUE(parsed.error().message().starts_with("updater: invalid feed: "))
+            << parsed.error().message();
+        EXPECT_NE(parsed.error().message().find(c.reason), std::string::npos)
+            << c.what << ": " << parsed.error().message();
     }
 }
 
@@ -182,7 +199,7 @@ TEST(UpdaterFeed, OffersOnlyTheNewestStrictlyNewerReleaseForThisPlatform) {
                                  release("0.2.0", artifact("linux-x86_64", "https://u/020", "77")) + "," +
                                  release("0.2.1-rc.1", artifact("linux-x86_64", "https://u/021rc")) + "," +
                                  release("0.0.9", artifact("linux-x86_64", "https://u/009")));
-    auto releases = parseFeed(doc, kRules);
+    auto releases = parseFeed(doc, rules());
     ASSERT_TRUE(releases.ok()) << releases.error().message();
 
     struct Case {
@@ -203,7 +220,7 @@ TEST(UpdaterFeed, OffersOnlyTheNewestStrictlyNewerReleaseForThisPlatform) {
     // The aarch64-only release is never offered here, however new.
     auto withoutRc = parseFeed(feed(release("0.2.0", artifact("linux-x86_64", "https://u/020", "77")) + "," +
                                     release("0.3.0", artifact("linux-aarch64"))),
-                               kRules);
+                               rules());
     ASSERT_TRUE(withoutRc.ok());
     const auto found = newestUpdate(withoutRc.value(), v("0.1.0"));
     ASSERT_TRUE(found.has_value());
@@ -218,12 +235,13 @@ TEST(UpdaterFeed, AcceptsPlainHttpOnlyOnLoopbackWhenAllowed) {
         bool allowed;      // with loopback http allowed
         bool allowedProd;  // without
     };
-    for (const Case& c : {Case{"https://updates.example/a", true, true}, Case{"HTTPS://x/a", true, true},
-                          Case{"http://127.0.0.1:8080/f", true, false}, Case{"http://localhost/f", true, false},
-                          Case{"http://[::1]:9/f", true, false}, Case{"http://127.0.0.1.evil.example/f", false, false},
-                          Case{"http://user@127.0.0.1/f", true, false}, Case{"http://example.com/f", false, false},
-                          Case{"ftp://127.0.0.1/f", false, false}, Case{"file:///etc/passwd", false, false},
-                          Case{"https:///nohost", false, false}, Case{"127.0.0.1/f", false, false}}) {
+    for (const Case& c :
+         {Case{"https://updates.example/a", true, true}, Case{"HTTPS://x/a", true, true},
+          Case{"http://127.0.0.1:8080/f", true, false}, Case{"http://localhost/f", true, false},
+          Case{"http://[::1]:9/f", true, false}, Case{"http://127.0.0.1.evil.example/f", false, false},
+          Case{"http://user@127.0.0.1/f", true, false}, Case{"http://example.com/f", false, false},
+          Case{"ftp://127.0.0.1/f", false, false}, Case{"file:///etc/passwd", false, false},
+          Case{"https:///nohost", false, false}, Case{"127.0.0.1/f", false, false}}) {
         EXPECT_EQ(urlAllowed(c.url, true), c.allowed) << c.url;
         EXPECT_EQ(urlAllowed(c.url, false), c.allowedProd) << c.url;
     }

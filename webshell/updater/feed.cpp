@@ -90,7 +90,9 @@ Result<Release> parseRelease(const Json& entry, std::size_t index, const FeedRul
         return invalid(where + ".platforms must be an object");
     }
     for (const auto& [key, value] : platforms->items()) {
-        auto artifact = parseArtifact(value, where + ".platforms." + key, rules);
+        std::string entryName = where;
+        entryName.append(".platforms.").append(key);
+        auto artifact = parseArtifact(value, entryName, rules);
         if (!artifact.ok()) {
             return artifact.error();
         }

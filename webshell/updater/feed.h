@@ -51,7 +51,8 @@ struct FeedRules {
 
 // The newest release with a file for this platform that is strictly newer
 // than `running`; none when there is no such release.
-[[nodiscard]] std::optional<Release> newestUpdate(const std::vector<Release>& releases, const Version& running);
+[[nodiscard]] std::optional<Release> newestUpdate(const std::vector<Release>& releases,
+                                                  const Version& running);
 
 // The platform key of this build ("linux-x86_64", "linux-aarch64", ...).
 [[nodiscard]] std::string currentPlatform();

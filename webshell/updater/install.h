@@ -34,7 +34,7 @@ public:
 
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
     // Appends all of `data`; makes no exception (it runs in a C callback).
-    bool write(const char* data, std::size_t size) noexcept;
+    bool write(const char* data, std::size_t size) const noexcept;
     // Flushes to disk and closes; the error text when that fails.
     [[nodiscard]] std::optional<std::string> finish() noexcept;
 

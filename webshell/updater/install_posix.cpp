@@ -68,7 +68,7 @@ StagedFile::~StagedFile() {
     }
 }
 
-bool StagedFile::write(const char* data, std::size_t size) noexcept {
+bool StagedFile::write(const char* data, std::size_t size) const noexcept {
     while (size > 0) {
         const auto n = ::write(fd_, data, size);
         if (n < 0) {

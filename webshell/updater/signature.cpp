@@ -15,8 +15,8 @@ constexpr std::string_view kBegin = "-----BEGIN PUBLIC KEY-----";
 constexpr std::string_view kEnd = "-----END PUBLIC KEY-----";
 
 bool sodiumReady() {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
+    static const bool kReady = sodium_init() >= 0;
+    return kReady;
 }
 
 Error invalidKey(const std::string& why) {
@@ -57,7 +57,8 @@ Result<PublicKey> parsePublicKeyPem(std::string_view pem) {
     if (!der) {
         return invalidKey("bad base64");
     }
-    if (der->size() != kSpkiPrefix.size() + 32 || std::memcmp(der->data(), kSpkiPrefix.data(), kSpkiPrefix.size()) != 0) {
+    if (der->size() != kSpkiPrefix.size() + 32 ||
+        std::memcmp(der->data(), kSpkiPrefix.data(), kSpkiPrefix.size()) != 0) {
         return invalidKey("not an Ed25519 key");
     }
     PublicKey key{};
@@ -75,7 +76,8 @@ std::optional<Signature> parseSignatureBase64(std::string_view text) {
     return sig;
 }
 
-bool verifySignature(const PublicKey& key, std::span<const unsigned char> message, const Signature& signature) {
+bool verifySignature(const PublicKey& key, std::span<const unsigned char> message,
+                     const Signature& signature) {
     return sodiumReady() &&
            crypto_sign_verify_detached(signature.data(), message.data(), message.size(), key.data()) == 0;
 }

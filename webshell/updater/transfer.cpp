@@ -59,9 +59,9 @@ std::optional<Error> fetch(const Context& ctx, const std::string& url, const Tra
     if (!urlAllowed(url, options.allowLoopbackHttp)) {
         return Error("updater: refusing a non-https address");
     }
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    std::unique_ptr<CURL, EasyDeleter> easy(curlReady ? curl_easy_init() : nullptr);
-    std::unique_ptr<CURLM, MultiDeleter> multi(curlReady ? curl_multi_init() : nullptr);
+    static const bool kCurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    std::unique_ptr<CURL, EasyDeleter> easy(kCurlReady ? curl_easy_init() : nullptr);
+    std::unique_ptr<CURLM, MultiDeleter> multi(kCurlReady ? curl_multi_init() : nullptr);
     if (!easy || !multi) {
         return Error("updater: cannot start a transfer");
     }
@@ -95,7 +95,7 @@ std::optional<Error> fetch(const Context& ctx, const std::string& url, const Tra
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
             if (msg->msg == CURLMSG_DONE) {
-                result = msg->data.result;
+                result = msg->data.result;  // NOLINT(cppcoreguidelines-pro-type-union-access): libcurl's API
                 done = true;
             }
         }

@@ -25,7 +25,7 @@ struct TransferOptions {
 using BodySink = std::function<bool(const char* data, std::size_t size)>;
 
 // Fetches `url`; fails with "updater: ..." texts (transport, status, size).
-[[nodiscard]] std::optional<Error> fetch(const Context& ctx, const std::string& url, const TransferOptions& options,
-                                         const BodySink& sink);
+[[nodiscard]] std::optional<Error> fetch(const Context& ctx, const std::string& url,
+                                         const TransferOptions& options, const BodySink& sink);
 
 }  // namespace webshell::updater

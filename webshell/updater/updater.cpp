@@ -1,11 +1,10 @@
 #include "webshell/updater/updater.h"
 
 #include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
+#include <system_error>
 
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include "webshell/shell.h"
 #include "webshell/updater/transfer.h"
@@ -14,7 +13,7 @@ namespace webshell::updater {
 namespace {
 
 // A feed is a small document; anything bigger is not one.
-constexpr std::uint64_t kMaxFeedBytes = 1024 * 1024;
+constexpr std::uint64_t kMaxFeedBytes = 1024ULL * 1024ULL;
 // A release file may take a while on a slow line.
 constexpr std::chrono::minutes kDownloadTimeLimit{30};
 
@@ -41,7 +40,8 @@ private:
 
 }  // namespace
 
-Result<FeedProvider> jsonFeedProvider(const std::string& url, const std::string& channel, bool allowLoopbackHttp) {
+Result<FeedProvider> jsonFeedProvider(const std::string& url, const std::string& channel,
+                                      bool allowLoopbackHttp) {
     if (channel.empty()) {
         return Error("updater: the feed needs a channel");
     }
@@ -54,7 +54,8 @@ Result<FeedProvider> jsonFeedProvider(const std::string& url, const std::string&
 Result<std::unique_ptr<Updater>> Updater::create(UpdaterConfig config) {
     const auto running = parseVersion(config.currentVersion);
     if (!running) {
-        return Error("updater: the current version " + quote(config.currentVersion) + " is not a semantic version");
+        return Error("updater: the current version " + quote(config.currentVersion) +
+                     " is not a semantic version");
     }
     if (config.providers.empty()) {
         return Error("updater: no feed provider");
@@ -106,11 +107,12 @@ Result<std::optional<Release>> Updater::check(const Context& ctx) {
     std::optional<Release> best;
     for (const auto& provider : config_.providers) {
         std::string body;
-        auto failed = fetch(ctx, provider.url, {config_.allowLoopbackHttp, kMaxFeedBytes, std::chrono::seconds(30)},
-                            [&body](const char* data, std::size_t size) {
-                                body.append(data, size);
-                                return true;
-                            });
+        auto failed =
+            fetch(ctx, provider.url, {config_.allowLoopbackHttp, kMaxFeedBytes, std::chrono::seconds(30)},
+                  [&body](const char* data, std::size_t size) {
+                      body.append(data, size);
+                      return true;
+                  });
         if (failed) {
             return Error::wrap("updater: cannot read the feed: " + failed->message(), *failed);
         }
@@ -182,23 +184,24 @@ std::optional<Error> Updater::install(const Context& ctx, const Release& release
     bytes.reserve(static_cast<std::size_t>(artifact.size));
     ProgressThrottle throttle(artifact.size);
     emit("updater:progress", {{"written", 0}, {"total", artifact.size}});
-    auto failed = fetch(ctx, artifact.url, {config_.allowLoopbackHttp, artifact.size, kDownloadTimeLimit},
-                        [&](const char* data, std::size_t size) {
-                            if (!file.write(data, size)) {
-                                return false;
-                            }
-                            bytes.insert(bytes.end(), data, data + size);
-                            if (throttle.due(bytes.size())) {
-                                emit("updater:progress", {{"written", bytes.size()}, {"total", artifact.size}});
-                            }
-                            return true;
-                        });
+    auto failed =
+        fetch(ctx, artifact.url, {config_.allowLoopbackHttp, artifact.size, kDownloadTimeLimit},
+              [&](const char* data, std::size_t size) {
+                  if (!file.write(data, size)) {
+                      return false;
+                  }
+                  bytes.insert(bytes.end(), data, data + size);
+                  if (throttle.due(bytes.size())) {
+                      emit("updater:progress", {{"written", bytes.size()}, {"total", artifact.size}});
+                  }
+                  return true;
+              });
     if (failed) {
         return Error::wrap("updater: download failed: " + failed->message(), *failed);
     }
     if (bytes.size() != artifact.size) {
-        return Error("updater: the download has " + std::to_string(bytes.size()) + " bytes, the feed announced " +
-                     std::to_string(artifact.size));
+        return Error("updater: the download has " + std::to_string(bytes.size()) +
+                     " bytes, the feed announced " + std::to_string(artifact.size));
     }
     if (!verifySignature(key_, bytes, artifact.signature)) {
         return Error("updater: the signature of version " + release.version + " does not verify");
@@ -242,7 +245,7 @@ void Updater::stop() {
     shell_ = nullptr;
 }
 
-void Updater::periodicChecks(Context ctx) {
+void Updater::periodicChecks(const Context& ctx) {
     while (!ctx.waitFor(config_.checkInterval)) {
         auto found = check(ctx);
         if (!found.ok()) {
@@ -267,7 +270,8 @@ std::optional<Error> Updater::restartIfRequested(char** argv) {
         }
     }
     ::execv(plan_.target.c_str(), argv);
-    return Error("updater: cannot start " + quote(plan_.target) + ": " + std::strerror(errno));
+    const std::error_code failure(errno, std::generic_category());
+    return Error("updater: cannot start " + quote(plan_.target) + ": " + failure.message());
 }
 
 }  // namespace webshell::updater

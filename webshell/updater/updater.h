@@ -99,7 +99,7 @@ private:
     Updater(UpdaterConfig config, Version running, PublicKey key, InstallPlan plan);
     void emit(const std::string& name, const nlohmann::json& data);
     [[nodiscard]] std::optional<Error> install(const Context& ctx, const Release& release);
-    void periodicChecks(Context ctx);
+    void periodicChecks(const Context& ctx);
 
     UpdaterConfig config_;
     Version running_;
