@@ -85,7 +85,8 @@ public:
                    R"(","size":)" + std::to_string(size) + R"(,"signature":")" + signature + R"("}}}]})";
     }
 
-    std::unique_ptr<Updater> makeUpdater(const std::string& pem) {
+    std::unique_ptr<Updater> makeUpdater(const std::string& pem,
+                                         std::chrono::milliseconds interval = std::chrono::hours(6)) {
         UpdaterConfig config;
         config.currentVersion = "0.1.0";
         config.providers = {FeedProvider{server.url("/feed.json"), "stable"}};
@@ -94,6 +95,7 @@ public:
         config.platform = "linux-x86_64";
         config.executablePath = (dir.path() / "app").string();
         config.allowLoopbackHttp = true;
+        config.checkInterval = interval;
         auto made = Updater::create(config);
         EXPECT_TRUE(made.ok()) << made.error().message();
         auto updater = std::move(made).value();
@@ -219,6 +221,21 @@ TEST_F(UpdaterInstall, RestartEndsTheApplicationOnlyAfterAnInstall) {
     ASSERT_FALSE(updater->downloadAndInstall(ctx).has_value());
     EXPECT_FALSE(updater->restart().has_value());
     EXPECT_TRUE(shell.quitCalled);
+}
+
+TEST_F(UpdaterInstall, AnnouncesANewReleaseFoundByItsPeriodicCheck) {
+    served = newProgram;
+    offer("0.2.0", newProgram.size(), key.sign(newProgram));
+    auto updater = makeUpdater(key.pem(), std::chrono::milliseconds(20));
+    ASSERT_TRUE(virelant::testing::eventually([this] {
+        std::lock_guard lock(shell.mu);
+        return !shell.events.empty();
+    }));
+    std::lock_guard lock(shell.mu);
+    EXPECT_EQ(shell.events.front().first, "updater:available");
+    EXPECT_EQ(
+        shell.events.front().second,
+        (Json{{"version", "0.2.0"}, {"notes", "Mejoras"}, {"artifact", {{"size", newProgram.size()}}}}));
 }
 
 TEST_F(UpdaterInstall, ReportsAnUnreadableFeed) {

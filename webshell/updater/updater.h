@@ -50,7 +50,7 @@ struct UpdaterConfig {
     std::string currentVersion;
     std::vector<FeedProvider> providers;
     std::string publicKey;  // PEM
-    std::chrono::seconds checkInterval{std::chrono::hours(6)};
+    std::chrono::milliseconds checkInterval{std::chrono::hours(6)};
     std::string channel;
     // Empty: the running executable / this build's platform.
     std::string executablePath;
