@@ -1,6 +1,7 @@
 // The desktop host: builds its two services, hands the shell the packed
 // interface and opens the single window.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <spdlog/spdlog.h>
@@ -74,14 +75,21 @@ int main(int argc, char** argv) {
     options.quitAfterLastWindowClosed = true;
     options.automation = flags->automation;
     options.inspector = flags->inspector;
-    webshell::Application application(std::move(options));
+    {
+        webshell::Application application(std::move(options));
 
-    virelant::configureUpdater(*updates);
-    application.createWindow(virelant::mainWindowOptions(largestIcon()));
+        virelant::configureUpdater(
+            *updates, virelant::withAutomationOverrides(virelant::builtInUpdateSettings(), flags->automation,
+                                                        &std::getenv));
+        application.createWindow(virelant::mainWindowOptions(largestIcon()));
 
-    if (auto ran = application.run(); !ran.ok()) {
-        spdlog::error("{}", ran.error().message());
-        return 1;
+        if (auto ran = application.run(); !ran.ok()) {
+            spdlog::error("{}", ran.error().message());
+            return 1;
+        }
     }
+    // The application is gone (window, web view, workers): a restart asked
+    // for by the page now replaces this process with the installed release.
+    updates->restartIfRequested(argv);
     return 0;
 }

@@ -17,3 +17,9 @@ export {
 export { TemplateFileSystem } from "./TemplateFileSystem";
 export { HostEventStreamBridge } from "./HostEventStreamBridge";
 export { HostWindowBridge, WINDOW_EVENTS } from "./HostWindowBridge";
+export {
+  HostUpdateBridge,
+  UPDATE_EVENTS,
+  type UpdateInfo,
+  type UpdateProgress,
+} from "./HostUpdateBridge";

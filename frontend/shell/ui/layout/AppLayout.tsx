@@ -7,6 +7,7 @@ import { SectionNav } from "../navigation/SectionNav";
 import type { Section } from "../navigation/sections";
 import { TitleBar } from "../chrome/TitleBar";
 import { connectionStateAtom } from "../../connection/connectionAtoms";
+import { UpdatePill } from "../../update/UpdatePill";
 
 interface AppLayoutProps {
   logoSrc: string;
@@ -26,6 +27,7 @@ export function AppLayout({ logoSrc, sections, actions }: AppLayoutProps) {
         navigation={<SectionNav sections={sections} />}
         actions={
           <>
+            <UpdatePill />
             {actions}
             <WindowControls />
           </>
