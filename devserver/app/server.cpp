@@ -105,7 +105,7 @@ Status StandIn::open() {
     install_routes();
     s.ingestion->recover();
     if (options_.sample) {
-        s.sample = std::make_unique<DemoSample>(*s.store, *s.accounts, *s.ingestion);
+        s.sample = std::make_unique<DemoSample>(*s.store, *s.accounts, *s.datasets, *s.ingestion);
         if (const auto path = s.sample->start(s.demo_tenant_id, data_dir, current_month())) {
             s.sample_path = path->string();
         }

@@ -60,8 +60,8 @@ std::optional<YearMonth> parse_month(const std::string& text) {
     return month;
 }
 
-DemoSample::DemoSample(Store& store, Accounts& accounts, Ingestion& ingestion)
-    : store_(store), accounts_(accounts), ingestion_(ingestion) {}
+DemoSample::DemoSample(Store& store, Accounts& accounts, Datasets& datasets, Ingestion& ingestion)
+    : store_(store), accounts_(accounts), datasets_(datasets), ingestion_(ingestion) {}
 
 DemoSample::~DemoSample() {
     shut_down();
@@ -85,8 +85,11 @@ std::optional<std::filesystem::path> DemoSample::start(const std::string& tenant
         // Loaded before: the data stays as it was; only a deleted file is written again,
         // with the same figures.
         const auto month = parse_month(*made_in);
+        if (!month) {
+            return std::nullopt;  // the tenant never had one
+        }
         std::error_code ec;
-        if (path && month && !std::filesystem::exists(*path, ec)) {
+        if (path && !std::filesystem::exists(*path, ec)) {
             scheduler_.after(std::chrono::milliseconds(0), [sample_path = *path, month = *month] {
                 if (auto written = write_sample_workbook(generate_sample_sales(month), sample_path);
                     !written) {
@@ -95,6 +98,13 @@ std::optional<std::filesystem::path> DemoSample::start(const std::string& tenant
             });
         }
         return path;
+    }
+    if (!datasets_.entities(tenant_id).empty()) {
+        // Its own data would meet sheets it never asked for, perhaps under the same names.
+        auto lock = store_.lock();
+        store_.set_setting(setting_key(tenant_id), "none");
+        log().info("sample: the demo tenant holds data already; no sample added");
+        return std::nullopt;
     }
     scheduler_.after(std::chrono::milliseconds(0), [this, tenant_id, path, today_month] {
         const auto target = path.value_or(std::filesystem::temp_directory_path() /

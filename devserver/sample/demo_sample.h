@@ -6,6 +6,7 @@
 
 #include "devserver/auth/accounts.h"
 #include "devserver/common/job_scheduler.h"
+#include "devserver/datasets/datasets.h"
 #include "devserver/ingestion/ingestion.h"
 #include "devserver/sample/sample_sales.h"
 #include "devserver/storage/store.h"
@@ -23,14 +24,15 @@ inline constexpr const char* kSampleFileName = "muestra-ventas.xlsx";
 // job steps later.
 class DemoSample {
 public:
-    DemoSample(Store& store, Accounts& accounts, Ingestion& ingestion);
+    DemoSample(Store& store, Accounts& accounts, Datasets& datasets, Ingestion& ingestion);
     ~DemoSample();
     DemoSample(const DemoSample&) = delete;
     DemoSample& operator=(const DemoSample&) = delete;
 
     // `folder`: where the workbook is kept for the user to open (empty: nowhere, it is
     // written to a scratch file). A tenant that had its sample already only gets the
-    // file back if it was deleted. Answers the workbook's path when one is kept.
+    // file back if it was deleted; one that holds data of its own (a data folder from
+    // before the sample existed) gets none. Answers the workbook's path when one is kept.
     std::optional<std::filesystem::path> start(const std::string& tenant_id,
                                                const std::filesystem::path& folder, YearMonth today_month);
     // Nothing is handed to ingestion after this.
@@ -42,6 +44,7 @@ private:
 
     Store& store_;
     Accounts& accounts_;
+    Datasets& datasets_;
     Ingestion& ingestion_;
     JobScheduler scheduler_;
 };

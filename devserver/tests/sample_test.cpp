@@ -17,8 +17,10 @@
 #include "devserver/sample/sample_sales.h"
 #include "devserver/workbooks/excel_dates.h"
 #include "devserver/workbooks/workbook.h"
+#include "ingestion_client.h"
 #include "test_server.h"
 #include "tests/support/test_support.h"
+#include "workbook_fixture.h"
 
 namespace devserver::testing {
 namespace {
@@ -251,6 +253,24 @@ TEST(DemoSampleLoad, DemoTenantHasAGuideAndAnswersItsExamplesBeforeAnyUpload) {
     EXPECT_FALSE(get(again, ana, "/dashboard/analysis-guide")["topics"].empty());
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(data.path() / kSampleFileName); }));
     EXPECT_EQ(ingestion_records(again, ana), 1U);
+}
+
+TEST(DemoSampleLoad, DataFolderWhoseTenantHoldsDataGetsNoSample) {
+    const TempDir data;
+    auto options = with_sample(data);
+    options.sample = false;
+    {
+        TestServer server(options);
+        IngestionClient client(server);
+        const auto workbook = make_xlsx({{"Pedidos", {{"id", "monto"}, {"A1", 10}, {"A2", 20}}}});
+        ASSERT_EQ(client.upload(server.token_for("@ana"), "pedidos.xlsx", workbook)["status"], "COMPLETED");
+    }
+    TestServer server(with_sample(data));
+    EXPECT_EQ(server.sample_path(), std::nullopt);
+    const auto ana = server.token_for("@ana");
+    const auto topics = get(server, ana, "/dashboard/analysis-guide")["topics"];
+    ASSERT_EQ(topics.size(), 1U) << topics.dump();
+    EXPECT_EQ(topics[0]["displayName"], "Pedidos");
 }
 
 TEST(DemoSampleLoad, NoSampleFlagLeavesTheDemoTenantEmpty) {
