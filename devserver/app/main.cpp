@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
             "demo users @ana (@admin), @luis (@user), @invitado (@viewer), password from --demo-password");
     }
 
+    if (const auto sample = (*server)->sample_path()) {
+        log().info("demo sample workbook {}", *sample);
+    }
+
     std::atomic<bool> finished{false};
     std::thread watcher([&] {
         const timespec tick{0, 200 * 1000 * 1000};

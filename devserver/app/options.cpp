@@ -26,6 +26,7 @@ std::string usage_text() {
   --streams-per-user N      open event streams per user; a new one closes the oldest (default 8)
   --public-url URL          start of presigned URLs (default http://HOST:PORT as listening)
   --job-delay-ms N          pause between two states of a background job (default 800)
+  --no-sample               leave the demo tenant without its sample sales workbook
   --test-controls           enable the /__control endpoints used by tests (loopback --host only)
   --quiet                   log warnings only
   --help                    show this text
@@ -94,6 +95,8 @@ Result<Options> parse_options(int argc, const char* const* argv) {
             options.test_controls = true;
         } else if (flag == "--quiet") {
             options.quiet = true;
+        } else if (flag == "--no-sample") {
+            options.sample = false;
         } else if (flag == "--host") {
             if (!value(v)) {
                 return missing();

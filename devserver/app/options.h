@@ -30,6 +30,8 @@ struct Options {
     std::optional<std::string> public_url;
     std::chrono::milliseconds job_delay{800};  // between two states of a background job
     bool quiet = false;                        // warnings only on standard error
+    // The demo tenant gets its sample sales workbook the first time it is met.
+    bool sample = true;
 };
 
 // True for addresses only this machine reaches: 127.0.0.0/8, ::1 and "localhost".

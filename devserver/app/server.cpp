@@ -104,6 +104,12 @@ Status StandIn::open() {
 
     install_routes();
     s.ingestion->recover();
+    if (options_.sample) {
+        s.sample = std::make_unique<DemoSample>(*s.store, *s.accounts, *s.datasets, *s.ingestion);
+        if (const auto path = s.sample->start(s.demo_tenant_id, data_dir, current_month())) {
+            s.sample_path = path->string();
+        }
+    }
     return success();
 }
 
@@ -127,6 +133,10 @@ void StandIn::install_routes() {
     }
     http_ = std::make_unique<httplib::Server>();
     configure_http(*http_, s.router, s.cors, static_cast<std::size_t>(options_.threads));
+}
+
+std::optional<std::string> StandIn::sample_path() const {
+    return services_ ? services_->sample_path : std::nullopt;
 }
 
 Result<int> StandIn::bind() {
@@ -165,6 +175,9 @@ void StandIn::stop() {
     }
     // Jobs first (no live event after this), then streams: their threads must leave
     // their waits before the pool is joined.
+    if (services_->sample) {
+        services_->sample->shut_down();
+    }
     services_->ingestion->shut_down();
     if (services_->templates) {
         services_->templates->shut_down();

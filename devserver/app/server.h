@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <httplib.h>
@@ -34,6 +36,9 @@ public:
 
     int port() const { return port_; }
     const Options& options() const { return options_; }
+    // The demo tenant's sample workbook in the data folder; none with --memory or
+    // --no-sample. It may still be being written just after start-up.
+    std::optional<std::string> sample_path() const;
 
 private:
     explicit StandIn(Options options);

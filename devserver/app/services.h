@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devserver/app/options.h"
@@ -17,6 +18,7 @@
 #include "devserver/ingestion/ingestion.h"
 #include "devserver/ingestion/link_suggestions.h"
 #include "devserver/notifications/notifications.h"
+#include "devserver/sample/demo_sample.h"
 #include "devserver/storage/object_store.h"
 #include "devserver/storage/store.h"
 #include "devserver/templates/templates.h"
@@ -47,6 +49,9 @@ struct Services {
     std::unique_ptr<ChartJobs> chart_jobs;
     // Last, so it goes first: its job thread uses everything above.
     std::unique_ptr<Ingestion> ingestion;
+    // After ingestion, so it goes before it: its thread hands the sample to ingestion.
+    std::unique_ptr<DemoSample> sample;
+    std::optional<std::string> sample_path;  // the sample workbook kept in the data folder
 };
 
 }  // namespace devserver

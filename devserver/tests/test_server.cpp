@@ -11,6 +11,8 @@ Options test_options() {
     options.test_controls = true;
     options.quiet = true;
     options.password_iterations = 1000;
+    // Tests start from an empty tenant; the sample's own tests ask for it.
+    options.sample = false;
     return options;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <httplib.h>
@@ -25,6 +26,7 @@ public:
     std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     httplib::Client client() const;
     void stop() { server_->stop(); }
+    std::optional<std::string> sample_path() const { return server_->sample_path(); }
 
     // A signed-in user's access token (through the test controls).
     std::string token_for(const std::string& user_name);

@@ -1,5 +1,6 @@
 // The stand-in as both end-to-end suites and the benchmarks start it: on a free loopback
-// port, in memory, with its test controls, and stopped again by whoever started it.
+// port, in memory, without the demo tenant's sample data (a test loads what it needs),
+// with its test controls, and stopped again by whoever started it.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { resolve } from "node:path";
@@ -23,7 +24,7 @@ export async function startStandIn({ allowOrigin, args = [], requestLog = false 
   if (!existsSync(standInPath)) {
     throw new Error(`the stand-in is not at ${standInPath}; build it or set VIRELANT_DEVSERVER`);
   }
-  const flags = ["--port", "0", "--memory", "--test-controls"];
+  const flags = ["--port", "0", "--memory", "--no-sample", "--test-controls"];
   if (!requestLog) flags.push("--quiet");
   if (allowOrigin !== undefined) flags.push("--allow-origin", allowOrigin);
   const child = spawn(standInPath, [...flags, ...args], { stdio: ["ignore", "pipe", "pipe"] });
