@@ -24,7 +24,7 @@ export function TemplateSuggestionCard({ suggestion, onUse }: TemplateSuggestion
           <TemplateGlyph icon={template.icon} className="size-4.5" />
         </span>
         <div className="min-w-0 flex-1">
-          <h3 className="truncate text-sm font-medium text-white">{template.name}</h3>
+          <h3 className="text-sm font-medium text-balance text-white">{template.name}</h3>
           <p className="truncate text-xs text-zinc-400">{template.category}</p>
         </div>
         <span
