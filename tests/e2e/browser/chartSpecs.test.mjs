@@ -5,22 +5,14 @@
 // this file talks to the stand-in over HTTP.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { join } from "node:path";
-import { pathToFileURL } from "node:url";
 import { before, test } from "node:test";
-import { frontendDir, repoRoot } from "./lib/deps.mjs";
-import { control, standInUrl } from "./lib/harness.mjs";
-import { loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
-
-const requireFromFrontend = createRequire(join(frontendDir, "package.json"));
-const { default: Ajv } = requireFromFrontend("ajv");
-const { compile } = await import(pathToFileURL(requireFromFrontend.resolve("vega-lite")).href);
-const schema = requireFromFrontend("vega-lite/vega-lite-schema.json");
-const validate = new Ajv({ strict: false, validateFormats: false }).compile(schema);
+import { repoRoot } from "./lib/deps.mjs";
+import { assertDrawableSpec } from "./lib/vegaLiteCheck.mjs";
+import { apiAs, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 
 const fixture = join(repoRoot, "tests/e2e/fixtures/Ventas_2024-03.xlsx");
-let auth;
+let api;
 
 before(async () => {
   const { userName } = await newTenantUser("graficos");
@@ -28,19 +20,8 @@ before(async () => {
     await loadThroughApi(userName, "Ventas_2024-03.xlsx", readFileSync(fixture)),
     "COMPLETED",
   );
-  const { accessToken } = await control("POST", "/token", { userName });
-  auth = { Authorization: `Bearer ${accessToken}` };
+  api = await apiAs(userName);
 });
-
-async function api(method, path, body) {
-  const response = await fetch(`${standInUrl}${path}`, {
-    method,
-    headers: { ...auth, "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(response.ok, `${method} ${path}: ${response.status}`);
-  return response.json();
-}
 
 /** Starts a chart job and waits for its outcome. */
 async function chartsFor(queryPrompt) {
@@ -56,8 +37,7 @@ async function chartsFor(queryPrompt) {
 }
 
 function assertDrawable(request, chart) {
-  assert.ok(validate(chart.spec), `${request}: ${JSON.stringify(validate.errors?.slice(0, 3))}`);
-  assert.doesNotThrow(() => compile(chart.spec), request);
+  assertDrawableSpec(request, chart.spec);
   const values = chart.spec.data?.values;
   assert.ok(Array.isArray(values) && values.length > 0, `${request}: no data inline`);
 }

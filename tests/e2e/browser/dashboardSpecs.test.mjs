@@ -5,22 +5,14 @@
 // the stand-in over HTTP.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { join } from "node:path";
-import { pathToFileURL } from "node:url";
 import { before, test } from "node:test";
-import { frontendDir, repoRoot } from "./lib/deps.mjs";
-import { control, standInUrl } from "./lib/harness.mjs";
-import { loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
-
-const requireFromFrontend = createRequire(join(frontendDir, "package.json"));
-const { default: Ajv } = requireFromFrontend("ajv");
-const { compile } = await import(pathToFileURL(requireFromFrontend.resolve("vega-lite")).href);
-const schema = requireFromFrontend("vega-lite/vega-lite-schema.json");
-const validate = new Ajv({ strict: false, validateFormats: false }).compile(schema);
+import { repoRoot } from "./lib/deps.mjs";
+import { assertDrawableSpec } from "./lib/vegaLiteCheck.mjs";
+import { apiAs, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 
 const fixtures = ["Ventas_2024-03.xlsx", "Clientes.xlsx"];
-let auth;
+let api;
 
 before(async () => {
   const { userName } = await newTenantUser("tableros");
@@ -35,19 +27,8 @@ before(async () => {
       name,
     );
   }
-  const { accessToken } = await control("POST", "/token", { userName });
-  auth = { Authorization: `Bearer ${accessToken}` };
+  api = await apiAs(userName);
 });
-
-async function api(method, path, body) {
-  const response = await fetch(`${standInUrl}${path}`, {
-    method,
-    headers: { ...auth, "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(response.ok, `${method} ${path}: ${response.status}`);
-  return response.json();
-}
 
 test("every chart of every template is a Vega-Lite specification the page can draw", async () => {
   const { suggestions } = await api("GET", "/dashboard/suggestions");
@@ -77,8 +58,7 @@ test("every chart of every template is a Vega-Lite specification the page can dr
         assert.notEqual(status, "READY", `${where}: a ready template draws every chart`);
         continue;
       }
-      assert.ok(validate(widget.spec), `${where}: ${JSON.stringify(validate.errors?.slice(0, 3))}`);
-      assert.doesNotThrow(() => compile(widget.spec), where);
+      assertDrawableSpec(where, widget.spec);
       const values = widget.spec.data?.values;
       assert.ok(Array.isArray(values) && values.length > 0, `${where}: no data inline`);
       drawn += 1;

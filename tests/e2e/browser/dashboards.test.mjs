@@ -14,6 +14,7 @@ import {
   screenshot,
   signInThroughForm,
   standInUrl,
+  toastShown,
 } from "./lib/harness.mjs";
 import { apiSignIn, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 
@@ -47,14 +48,6 @@ async function dashboardsPage(prefix, { withData }) {
   await opened.page.waitForURL(`${appUrl}/dashboards`);
   await opened.page.getByRole("heading", { name: "Tableros", level: 1 }).waitFor();
   return { ...opened, userName };
-}
-
-async function toastShown(page, title) {
-  await page
-    .locator("[data-sileo-title]")
-    .filter({ hasText: title })
-    .first()
-    .waitFor({ timeout: 20_000 });
 }
 
 const suggestionCard = (page, name) => page.getByRole("article").filter({ hasText: name });

@@ -8,7 +8,13 @@ import { join } from "node:path";
 import { after, describe, test } from "node:test";
 import { repoRoot } from "./lib/deps.mjs";
 import { datasetsOf, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
-import { browserForFile, control, screenshot, signInThroughForm } from "./lib/harness.mjs";
+import {
+  browserForFile,
+  control,
+  screenshot,
+  signInThroughForm,
+  toastShown,
+} from "./lib/harness.mjs";
 
 const openPage = browserForFile();
 const fixtures = join(repoRoot, "tests/e2e/fixtures");
@@ -28,13 +34,6 @@ async function loaderPage(prefix) {
   await opened.page.waitForURL(/\/loader\/load-file$/);
   await opened.page.getByRole("heading", { name: "Sube tus documentos" }).waitFor();
   return { ...opened, userName };
-}
-
-const toastTitles = (page) => page.locator("[data-sileo-title]");
-
-/** Waits for a toast with this title; toasts replace each other, so each is caught alive. */
-async function toastShown(page, title) {
-  await toastTitles(page).filter({ hasText: title }).first().waitFor({ timeout: 20_000 });
 }
 
 async function pick(page, file) {

@@ -8,7 +8,14 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 import { repoRoot } from "./lib/deps.mjs";
 import { assertNoViolations } from "./lib/axe.mjs";
-import { appUrl, browserForFile, control, screenshot, signInThroughForm } from "./lib/harness.mjs";
+import {
+  appUrl,
+  browserForFile,
+  control,
+  screenshot,
+  signInThroughForm,
+  toastShown,
+} from "./lib/harness.mjs";
 import { loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 
 const openPage = browserForFile();
@@ -29,15 +36,6 @@ async function studioPage(prefix, { withData = true } = {}) {
   await opened.page.waitForURL(`${appUrl}/studio`);
   await opened.page.getByRole("heading", { name: "Studio", level: 1 }).waitFor();
   return { ...opened, userName };
-}
-
-/** Waits for a toast with this title; toasts replace each other, so each is caught alive. */
-async function toastShown(page, title) {
-  await page
-    .locator("[data-sileo-title]")
-    .filter({ hasText: title })
-    .first()
-    .waitFor({ timeout: 20_000 });
 }
 
 const promptArea = (page) => page.locator("#promptArea");

@@ -77,6 +77,15 @@ export async function screenshot(page, name) {
   await page.screenshot({ path: join(screenshotsDir, `${name}.png`) });
 }
 
+/** Waits for a toast with this title; toasts replace each other, so each is caught alive. */
+export async function toastShown(page, title) {
+  await page
+    .locator("[data-sileo-title]")
+    .filter({ hasText: title })
+    .first()
+    .waitFor({ timeout: 20_000 });
+}
+
 /** A user name no other test uses, so tests can share one stand-in. */
 export function uniqueName(prefix) {
   return `@${prefix}-${Date.now().toString(36)}${Math.floor(Math.random() * 1e4)}`;

@@ -95,3 +95,20 @@ export async function loadThroughApi(userName, name, bytes) {
 export async function datasetsOf(userName) {
   return control("GET", `/datasets?userName=${encodeURIComponent(userName)}&limit=0`);
 }
+
+/**
+ * A JSON caller of the stand-in signed as `userName` (a token made by the test controls):
+ * `api(method, path, body)` answers the parsed body and fails the test on an error status.
+ */
+export async function apiAs(userName) {
+  const { accessToken } = await control("POST", "/token", { userName });
+  return async (method, path, body) => {
+    const response = await fetch(`${standInUrl}${path}`, {
+      method,
+      headers: { Authorization: `Bearer ${accessToken}`, "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    assert.ok(response.ok, `${method} ${path}: ${response.status}`);
+    return response.json();
+  };
+}
