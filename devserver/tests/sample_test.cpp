@@ -242,6 +242,25 @@ TEST(DemoSampleLoad, DemoTenantHasAGuideAndAnswersItsExamplesBeforeAnyUpload) {
         ASSERT_FALSE(job["data"]["charts"].empty()) << example << ": " << job.dump();
         EXPECT_TRUE(job["data"]["charts"][0]["spec"].is_object());
 
+        // The sales dashboard is ready on the sample and renders every figure and chart.
+        const auto suggestions = get(server, ana, "/dashboard/suggestions")["suggestions"];
+        const auto summary = std::find_if(suggestions.begin(), suggestions.end(), [](const json& s) {
+            return s["template"]["slug"] == "resumen-ventas";
+        });
+        ASSERT_NE(summary, suggestions.end()) << suggestions.dump();
+        EXPECT_EQ((*summary)["status"], "READY") << summary->dump();
+        EXPECT_EQ((*summary)["matchedEntity"], "Ventas") << summary->dump();
+        const auto created = body_of(http.Post("/dashboard/instances", bearer(ana),
+                                               json{{"templateSlug", "resumen-ventas"}, {"name", ""}}.dump(),
+                                               "application/json"));
+        const auto rendered = body_of(http.Post("/dashboard/instances/" + created.value("id", "") + "/render",
+                                                bearer(ana), "", "application/json"));
+        ASSERT_FALSE(rendered["widgets"].empty()) << rendered.dump();
+        for (const auto& widget : rendered["widgets"]) {
+            EXPECT_FALSE(widget["type"] == "kpi" ? widget["value"].is_null() : widget["spec"].is_null())
+                << widget.dump();
+        }
+
         // The workbook stays in the data folder for the user to open, and it was one upload.
         EXPECT_TRUE(std::filesystem::exists(data.path() / kSampleFileName));
         EXPECT_EQ(ingestion_records(server, ana), 1U);
