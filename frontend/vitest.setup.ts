@@ -1,10 +1,15 @@
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 
 // Tests run without vitest globals, so Testing Library cannot register its own cleanup.
 afterEach(() => {
   cleanup();
 });
+
+// Closing transitions and lazy chunks take longer than Testing Library's default second
+// when the machine is busy (a parallel build, every test file at once); what is awaited
+// stays the same.
+configure({ asyncUtilTimeout: 5_000 });
 
 // This file is type-checked without the DOM library, so the jsdom globals are reached
 // through an untyped view of the global scope.
