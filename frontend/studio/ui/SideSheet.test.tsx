@@ -165,4 +165,25 @@ describe("SideSheet", () => {
     }
     expect(dialog()).toBeNull();
   });
+
+  it.each([
+    ["is opening until the body's fade ends, closed while it slides out", false, "closed"],
+    ["is open at once when the user wants less motion, and gone at once", true, undefined],
+  ])("%s", async (_label, reduce, afterEscape) => {
+    preferReducedMotion(reduce);
+    await openSheet();
+    const state = () => dialog()?.parentElement?.getAttribute("data-state");
+    if (!reduce) {
+      expect(state()).toBe("opening");
+      const body = screen.getByText("Primero").parentElement as HTMLElement;
+      // The panel's own slide ending first does not count: the body is still fading in.
+      fireEvent.transitionEnd(dialog() as HTMLElement, { propertyName: "opacity" });
+      fireEvent.transitionEnd(body, { propertyName: "transform" });
+      expect(state()).toBe("opening");
+      fireEvent.transitionEnd(body, { propertyName: "opacity" });
+    }
+    expect(state()).toBe("open");
+    press("Escape");
+    expect(state()).toBe(afterEscape);
+  });
 });

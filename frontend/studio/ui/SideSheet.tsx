@@ -1,5 +1,13 @@
 import { CloseButton } from "./CloseButton";
-import { useEffect, useId, useRef, useState, type ReactNode, type RefObject } from "react";
+import {
+  useEffect,
+  useId,
+  useRef,
+  useState,
+  type ReactNode,
+  type RefObject,
+  type TransitionEvent,
+} from "react";
 import { FOCUS_TRAP_ATTRIBUTE } from "../../core/controls/useFocusTrap";
 import { usePrefersReducedMotion } from "../../core/controls/usePrefersReducedMotion";
 
@@ -41,7 +49,8 @@ function tabbableIn(panel: HTMLElement): HTMLElement[] {
  * A drawer over the studio's area (the title bar stays reachable): a dimmed backdrop that
  * closes it and a panel on the right holding a titled modal dialog. It slides in two frames
  * after it is put in place, so the browser has painted the closed position to move from,
- * and is removed once its slide-out ends (at once when the user wants less motion).
+ * and is removed once its slide-out ends (at once when the user wants less motion). Its
+ * `data-state` is "opening" while it slides in and "open" once the entrance is over.
  */
 export function SideSheet({
   isOpen,
@@ -54,6 +63,9 @@ export function SideSheet({
   const reducedMotion = usePrefersReducedMotion();
   const [mounted, setMounted] = useState(isOpen);
   const [visible, setVisible] = useState(false);
+  // True once the entrance has finished, so a reader (or a test) can tell a settled sheet
+  // from one whose text is still fading in.
+  const [entered, setEntered] = useState(false);
   const [lastOpen, setLastOpen] = useState(isOpen);
   const panelRef = useRef<HTMLDivElement>(null);
   const [skipReturn, setSkipReturn] = useState(false);
@@ -68,6 +80,7 @@ export function SideSheet({
       setSkipReturn(false);
     } else {
       setVisible(false);
+      setEntered(false);
       if (reducedMotion) {
         setMounted(false);
       }
@@ -80,13 +93,19 @@ export function SideSheet({
     }
     let second = 0;
     const first = requestAnimationFrame(() => {
-      second = requestAnimationFrame(() => setVisible(true));
+      second = requestAnimationFrame(() => {
+        setVisible(true);
+        // Without motion there is no transition to wait for.
+        if (reducedMotion) {
+          setEntered(true);
+        }
+      });
     });
     return () => {
       cancelAnimationFrame(first);
       cancelAnimationFrame(second);
     };
-  }, [isOpen]);
+  }, [isOpen, reducedMotion]);
 
   useEffect(() => {
     if (isOpen || !mounted) {
@@ -171,13 +190,26 @@ export function SideSheet({
         ? `transform ${ms}ms ${OPEN_EASE} ${delay}ms, opacity ${ms}ms ${OPEN_EASE} ${delay}ms`
         : `transform ${CLOSE_MS}ms ${CLOSE_EASE}, opacity ${CLOSE_MS}ms ${CLOSE_EASE}`;
 
+  const sheetState = !visible ? "closed" : entered ? "open" : "opening";
+
+  // The body's fade is the last of the entrance to end (it starts 75 ms after the panel).
+  const onBodyTransitionEnd = (event: TransitionEvent<HTMLDivElement>) => {
+    if (visible && event.target === event.currentTarget && event.propertyName === "opacity") {
+      setEntered(true);
+    }
+  };
+
   const controls: SideSheetControls = {
     close: onClose,
     skipFocusReturn: () => setSkipReturn(true),
   };
 
   return (
-    <div className="absolute inset-0 z-40 overflow-hidden" data-state={visible ? "open" : "closed"}>
+    <div
+      className="absolute inset-0 z-40 overflow-hidden"
+      data-side-sheet=""
+      data-state={sheetState}
+    >
       <div
         data-testid="side-sheet-backdrop"
         className="absolute inset-0 bg-black/50"
@@ -218,6 +250,7 @@ export function SideSheet({
             transform: visible ? "translateX(0)" : "translateX(12px)",
             transition: timing(300, 75),
           }}
+          onTransitionEnd={onBodyTransitionEnd}
         >
           {children(controls)}
         </div>

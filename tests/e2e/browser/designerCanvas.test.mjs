@@ -6,6 +6,7 @@ import { describe, test } from "node:test";
 import { createUser } from "./lib/standInApi.mjs";
 import {
   connectBoxes,
+  dragConnection,
   createSchema,
   designerPage,
   relations,
@@ -80,7 +81,7 @@ describe("designer canvas", () => {
       await connectBoxes(page, first, second);
       await relations(page).first().waitFor({ state: "attached" });
       assert.equal(await relations(page).count(), 1);
-      await connectBoxes(page, first, second);
+      await dragConnection(page, first, second);
       assert.equal(await relations(page).count(), 1, "the same relation is drawn once");
       await screenshot(page, "designer-canvas-relation");
       await relations(page).first().focus();

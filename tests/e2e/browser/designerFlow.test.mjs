@@ -9,6 +9,7 @@ import {
   designerPage,
   relations,
   rowNames,
+  steadyBox,
   storedSchema,
   tables,
 } from "./lib/designer.mjs";
@@ -37,18 +38,6 @@ async function autosaved(page, check) {
     await page.waitForTimeout(200);
   }
   assert.fail("the autosave did not store the canvas");
-}
-
-/** The element's box once the view has stopped moving (the editor fits it on opening). */
-async function steadyBox(page, locator) {
-  let last = await locator.boundingBox();
-  for (let i = 0; i < 50; i += 1) {
-    await page.waitForTimeout(100);
-    const box = await locator.boundingBox();
-    if (box !== null && last !== null && box.x === last.x && box.y === last.y) return box;
-    last = box;
-  }
-  assert.fail("the view did not settle");
 }
 
 describe("designer road", () => {

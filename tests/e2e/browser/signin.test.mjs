@@ -93,18 +93,25 @@ describe("sign-in", () => {
         await page.goto(`${appUrl}/`);
         const canvas = page.locator("canvas");
         assert.equal(await canvas.getAttribute("data-motion"), expected);
-        // Something was drawn: the canvas is not blank.
-        const lit = await canvas.evaluate((element) => {
-          const copy = document.createElement("canvas");
-          copy.width = element.width;
-          copy.height = element.height;
-          const context2d = copy.getContext("2d");
-          context2d.drawImage(element, 0, 0);
-          const { data } = context2d.getImageData(0, 0, copy.width, copy.height);
-          let count = 0;
-          for (let i = 0; i < data.length; i += 4) if (data[i + 1] > 40) count += 1;
-          return count;
-        });
+        // Something was drawn: the canvas is not blank. It is read once it says it holds a
+        // painted frame, in the same task as that check, so no resize can clear it between.
+        const drawn = await page.waitForFunction(
+          (element) => {
+            if (element.getAttribute("data-drawn") !== "true") return null;
+            const copy = document.createElement("canvas");
+            copy.width = element.width;
+            copy.height = element.height;
+            const context2d = copy.getContext("2d");
+            context2d.drawImage(element, 0, 0);
+            const { data } = context2d.getImageData(0, 0, copy.width, copy.height);
+            let count = 0;
+            for (let i = 0; i < data.length; i += 4) if (data[i + 1] > 40) count += 1;
+            return { count };
+          },
+          await canvas.elementHandle(),
+          { polling: "raf" },
+        );
+        const { count: lit } = await drawn.jsonValue();
         assert.ok(lit > 1000, `expected lit pixels on the canvas, found ${lit}`);
         if (reducedMotion === "no-preference") await screenshot(page, "sign-in");
       } finally {

@@ -20,7 +20,10 @@ export function FlowingLinesBackground({
     if (canvas === null) {
       return;
     }
-    const renderer = startFlowingLines(canvas, { settings, still });
+    // Written straight on the element, not through state: it changes with frames, and only
+    // readers of the picture (tests, screenshots) look at it.
+    const onDrawn = (drawn: boolean) => canvas.setAttribute("data-drawn", String(drawn));
+    const renderer = startFlowingLines(canvas, { settings, still, onDrawn });
     return () => renderer.stop();
   }, [settings, still]);
 

@@ -50,6 +50,24 @@ describe("startFlowingLines", () => {
     expect(cancelFrame).toHaveBeenCalledWith(7);
   });
 
+  it("says the canvas holds a frame once one is painted, animated or still", () => {
+    for (const still of [true, false]) {
+      const { canvas } = fakeCanvas();
+      const pending: ((time: number) => void)[] = [];
+      const onDrawn = vi.fn();
+      startFlowingLines(canvas, {
+        settings: SIGN_IN_LINES,
+        still,
+        onDrawn,
+        requestFrame: (callback) => pending.push(callback),
+      });
+      pending.shift()?.(16.7);
+      // Cleared by the first sizing, then drawn; told once each, not at every frame.
+      pending.shift()?.(50);
+      expect(onDrawn.mock.calls).toEqual([[false], [true]]);
+    }
+  });
+
   it.each([
     [1, 800, 600],
     [1.25, 1000, 750],

@@ -101,6 +101,11 @@ interface RendererOptions {
   still: boolean;
   requestFrame?: (callback: (time: number) => void) => number;
   cancelFrame?: (handle: number) => void;
+  /**
+   * Told whether the canvas holds a drawn frame: true after a frame is painted, false when
+   * a resize has cleared it and the next frame is not painted yet.
+   */
+  onDrawn?: (drawn: boolean) => void;
 }
 
 const SAMPLES = 48;
@@ -175,6 +180,17 @@ export function startFlowingLines(
   let strands: Strand[] = [];
   let width = 0;
   let height = 0;
+  let holdsFrame: boolean | null = null;
+  const tellDrawn = (drawn: boolean) => {
+    if (holdsFrame !== drawn) {
+      holdsFrame = drawn;
+      options.onDrawn?.(drawn);
+    }
+  };
+  const paint = (t: number) => {
+    drawFrame(context, width, height, strands, t, settings);
+    tellDrawn(true);
+  };
 
   const resize = () => {
     const ratio = Math.min(window.devicePixelRatio || 1, 1.5);
@@ -184,6 +200,8 @@ export function startFlowingLines(
     canvas.height = Math.max(1, Math.round(height * ratio));
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     strands = makeStrands(Math.max(12, Math.round(width / 38)), settings);
+    // Setting a canvas's size wipes what it held.
+    tellDrawn(false);
   };
 
   // A still frame is taken a little into the flow, where the strands are spread out.
@@ -194,7 +212,7 @@ export function startFlowingLines(
     // The strands move slowly: 30 frames a second look the same as 60 and leave the page's
     // thread free half the time (without a GPU each frame is painted by the processor).
     if (now - drawnAt >= FRAME_INTERVAL_MS - 2) {
-      drawFrame(context, width, height, strands, now / 1000, settings);
+      paint(now / 1000);
       drawnAt = now;
     }
     handle = requestFrame(frame);
@@ -205,13 +223,15 @@ export function startFlowingLines(
       ? null
       : new ResizeObserver(() => {
           resize();
-          if (options.still) drawFrame(context, width, height, strands, STILL_TIME, settings);
+          if (options.still) paint(STILL_TIME);
+          // Animated, the next frame paints at the new size (the frame gate would skip it).
+          else drawnAt = -Infinity;
         });
   observer?.observe(canvas);
   resize();
 
   if (options.still) {
-    drawFrame(context, width, height, strands, STILL_TIME, settings);
+    paint(STILL_TIME);
   } else {
     handle = requestFrame(frame);
   }

@@ -1,4 +1,5 @@
 // Gestures and reads shared by the designer's browser tests.
+import assert from "node:assert/strict";
 import { appUrl } from "./harness.mjs";
 
 export async function designerPage(page) {
@@ -19,14 +20,65 @@ export const tables = (page) => page.locator(".react-flow__node");
 export const relations = (page) => page.locator(".react-flow__edge");
 export const rowNames = (table) => table.locator("li > span:first-child").allTextContents();
 
-/** Drags a connection from one box's right handle to another box's left handle. */
-export async function connectBoxes(page, from, to) {
-  const start = await from.locator(".react-flow__handle.source").boundingBox();
-  const end = await to.locator(".react-flow__handle.target").boundingBox();
+const nextFrame = (page) =>
+  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+
+const sameBox = (a, b) =>
+  a !== null &&
+  b !== null &&
+  a.x === b.x &&
+  a.y === b.y &&
+  a.width === b.width &&
+  a.height === b.height;
+
+/**
+ * The element's box once it has stopped moving: the same box read twice, one frame apart.
+ * The editor fits the view on opening and when boxes are added, and a gesture aimed at a
+ * box still on its way lands beside it.
+ */
+export async function steadyBox(page, locator) {
+  let last = await locator.boundingBox();
+  for (let i = 0; i < 600; i += 1) {
+    await nextFrame(page);
+    const box = await locator.boundingBox();
+    if (sameBox(box, last)) return box;
+    last = box;
+  }
+  assert.fail("the element did not stop moving");
+}
+
+/**
+ * Drags a connection from one box's right handle to another box's left handle, each aimed
+ * at once the canvas stands still.
+ */
+export async function dragConnection(page, from, to) {
+  const start = await steadyBox(page, from.locator(".react-flow__handle.source"));
+  const end = await steadyBox(page, to.locator(".react-flow__handle.target"));
   await page.mouse.move(start.x + start.width / 2, start.y + start.height / 2);
   await page.mouse.down();
   await page.mouse.move(end.x + end.width / 2, end.y + end.height / 2, { steps: 12 });
   await page.mouse.up();
+}
+
+/**
+ * Connects two boxes and waits for the new relation to be drawn. A drag the canvas did not
+ * take (it moved under the pointer all the same) is tried once more before failing.
+ */
+export async function connectBoxes(page, from, to) {
+  const before = await relations(page).count();
+  for (let attempt = 1; ; attempt += 1) {
+    await dragConnection(page, from, to);
+    try {
+      await page.waitForFunction(
+        (count) => document.querySelectorAll(".react-flow__edge").length > count,
+        before,
+        { timeout: 5_000 },
+      );
+      return;
+    } catch (error) {
+      if (attempt === 2) throw new Error(`no relation was drawn after two drags: ${error}`);
+    }
+  }
 }
 
 /** The stored record of the schema, read through the page's own use cases. */
