@@ -9,7 +9,7 @@ if(VIRELANT_BUILD_FRONTEND)
   set(npm_ci_stamp ${CMAKE_CURRENT_BINARY_DIR}/frontend-npm-ci.stamp)
   add_custom_command(
     OUTPUT ${npm_ci_stamp}
-    COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/lib/npm_ci.sh ${VIRELANT_FRONTEND_DIR}
     COMMAND ${CMAKE_COMMAND} -E touch ${npm_ci_stamp}
     DEPENDS ${VIRELANT_FRONTEND_DIR}/package-lock.json ${VIRELANT_FRONTEND_DIR}/package.json
     WORKING_DIRECTORY ${VIRELANT_FRONTEND_DIR}

@@ -4,7 +4,7 @@
 // a session that cannot start would otherwise hang with no end.
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
@@ -192,12 +192,24 @@ export class Session {
     );
   }
 
-  // Quits from the page and gives the ending program time to write local storage (it
-  // reaches disk a few hundred milliseconds after a change), so that the next program on
-  // the same data folder finds what this one stored.
+  // Quits from the page and waits until the program and every process it started (the web
+  // and network processes, which write local storage a few hundred milliseconds after a
+  // change) have ended, so that the next program on the same data folder finds what this
+  // one stored.
   async quitAndLetStorageSettle() {
+    const program = descendantsOf(this.driver.proc.pid);
     await this.quitFromPage();
-    await sleep(1500);
+    const deadline = Date.now() + 20_000;
+    for (;;) {
+      const alive = program.filter(isRunning);
+      if (alive.length === 0) return;
+      if (Date.now() > deadline) {
+        throw new Error(
+          `the program's processes ${alive.join(", ")} did not end`,
+        );
+      }
+      await sleep(50);
+    }
   }
 
   // Ends the session; the driver closes the program.
@@ -207,6 +219,52 @@ export class Session {
     } catch {
       // The program may already be gone (closed by the page itself).
     }
+  }
+}
+
+// Each process's parent and state, from /proc.
+function processTable() {
+  const table = new Map();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      // The command name is in parentheses and may hold spaces: read after its end.
+      const [state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      table.set(Number(name), { state, ppid: Number(ppid) });
+    } catch {
+      // Gone while the table was read.
+    }
+  }
+  return table;
+}
+
+// Every process below `root`, children first found first.
+function descendantsOf(root) {
+  const table = processTable();
+  const found = [];
+  const queue = [root];
+  while (queue.length > 0) {
+    const parent = queue.shift();
+    for (const [pid, { ppid }] of table) {
+      if (ppid === parent) {
+        found.push(pid);
+        queue.push(pid);
+      }
+    }
+  }
+  return found;
+}
+
+// A zombie has ended: only its parent has not collected it yet.
+function isRunning(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return (
+      stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z"
+    );
+  } catch {
+    return false;
   }
 }
 
