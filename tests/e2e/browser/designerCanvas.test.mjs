@@ -11,6 +11,7 @@ import {
   designerPage,
   relations,
   rowNames,
+  steadyBox,
   storedSchema,
   tables,
 } from "./lib/designer.mjs";
@@ -40,8 +41,8 @@ describe("designer canvas", () => {
       await tables(page).nth(1).waitFor();
       assert.equal(await tables(page).count(), 2);
       const [first, second] = [tables(page).nth(0), tables(page).nth(1)];
-      const firstBox = await first.boundingBox();
-      const secondBox = await second.boundingBox();
+      const firstBox = await steadyBox(page, first);
+      const secondBox = await steadyBox(page, second);
       // An empty schema is not fitted to its first table: the box stands where it was placed.
       const paneBox = await pane.boundingBox();
       assert.ok(Math.abs(firstBox.x - (paneBox.x + 120)) <= 2, `first table at x ${firstBox.x}`);
