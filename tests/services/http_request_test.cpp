@@ -1,4 +1,4 @@
-#include "host/services/http_request.h"
+#include "host/services/http/http_request.h"
 
 #include <future>
 #include <map>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/services/http_url.h"
-#include "host/services/response_headers.h"
+#include "host/services/http/http_url.h"
+#include "host/services/http/response_headers.h"
 #include "tests/support/test_support.h"
 
 namespace virelant::services {
