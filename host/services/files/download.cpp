@@ -6,13 +6,13 @@
 
 #include <sys/stat.h>
 
-#include "host/services/http/easy_settings.h"
-#include "webshell/net/multi_transfer.h"
 #include "host/services/files/file_names.h"
+#include "host/services/files/temp_file.h"
+#include "host/services/http/easy_settings.h"
 #include "host/services/http/http_url.h"
 #include "host/services/http/response_headers.h"
-#include "host/services/files/temp_file.h"
 #include "host/services/text.h"
+#include "webshell/net/multi_transfer.h"
 
 namespace virelant::services {
 namespace {

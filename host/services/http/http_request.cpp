@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "host/services/http/easy_settings.h"
-#include "webshell/net/multi_transfer.h"
 #include "host/services/http/http_url.h"
 #include "host/services/http/response_headers.h"
+#include "webshell/net/multi_transfer.h"
 
 namespace virelant::services {
 namespace {

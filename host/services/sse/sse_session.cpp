@@ -7,8 +7,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "host/services/sse/backend_url.h"
 #include "host/services/http/http_url.h"
+#include "host/services/sse/backend_url.h"
 #include "host/services/sse/sse_stream.h"
 
 namespace virelant::services {
