@@ -123,6 +123,8 @@ std::optional<Error> OpenSseStream(const webshell::Context& ctx, const std::stri
         }
         // Without a watchdog the loop only needs to look up now and then.
         std::chrono::milliseconds wait = webshell::net::kIdleWait;
+        // The watchdog: a connection that delivers no line for idleTimeout is
+        // dropped, and the caller reconnects.
         if (connected && idleTimeout.count() > 0) {
             const auto left = lastActivity + idleTimeout - Clock::now();
             if (left <= Clock::duration::zero()) {
