@@ -17,6 +17,9 @@ void applySharedSettings(CURL* h, char* errorBuffer) {
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    // A name lookup under way must not hold up a cancellation: let libcurl
+    // leave the resolver thread to finish on its own instead of waiting for it.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     if (errorBuffer != nullptr) {
         errorBuffer[0] = '\0';
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);

@@ -13,7 +13,8 @@ namespace virelant::services {
 
 // A new easy handle with the settings every transfer of the host shares:
 // only http and https (redirects included), no signals (we run on many
-// threads) and the error buffer attached. Null when libcurl is out of memory.
+// threads), no wait for a name lookup when the transfer is cancelled, and the
+// error buffer attached. Null when libcurl is out of memory.
 webshell::net::EasyPtr newEasy(char* errorBuffer);
 // The same settings on a handle that exists already (after curl_easy_reset).
 void applySharedSettings(CURL* h, char* errorBuffer);

@@ -167,10 +167,6 @@ webshell::Result<dtos::HttpResponseData> HttpRequest(const webshell::Context& ct
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collectBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &responseBody);
 
-    // A name lookup under way must not hold up a cancellation: libcurl may
-    // leave its resolver thread to finish on its own.
-    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
-
     // Driven through a multi handle so that the end of the context wakes the
     // wait at once, even on a connection where the server sends nothing.
     CURLcode rc = CURLE_OK;

@@ -63,9 +63,6 @@ std::optional<Error> OpenSseStream(const webshell::Context& ctx, const std::stri
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    // A name lookup under way must not hold up a cancellation: let libcurl
-    // leave the resolver thread to finish on its own instead of waiting for it.
-    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ResponseHeaders::onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &reader.headers);
