@@ -1,10 +1,10 @@
 #include "host/app.h"
 
 #include "host/services/dotenv.h"
-#include "host/services/download.h"
-#include "host/services/file_exists.h"
-#include "host/services/http_request.h"
-#include "host/services/sse_session.h"
+#include "host/services/files/download.h"
+#include "host/services/files/file_exists.h"
+#include "host/services/http/http_request.h"
+#include "host/services/sse/sse_session.h"
 
 namespace virelant {
 

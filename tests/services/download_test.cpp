@@ -1,4 +1,4 @@
-#include "host/services/download.h"
+#include "host/services/files/download.h"
 
 #include <condition_variable>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "host/services/file_names.h"
+#include "host/services/files/file_names.h"
 
 #include <filesystem>
 #include <string>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "host/services/file_exists.h"
+#include "host/services/files/file_exists.h"
 #include "tests/support/test_support.h"
 
 namespace virelant::services {

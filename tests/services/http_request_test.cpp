@@ -1,14 +1,14 @@
-#include "host/services/http_request.h"
+#include "host/services/http/http_request.h"
 
-#include <future>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "host/services/http_url.h"
-#include "host/services/response_headers.h"
+#include "host/services/http/http_url.h"
+#include "host/services/http/response_headers.h"
+#include "tests/services/context_ending.h"
 #include "tests/support/test_support.h"
 
 namespace virelant::services {
@@ -116,30 +116,14 @@ TEST(HttpRequest, ServerThatNeverAnswersHitsTheLimit) {
 // the application context ends it, connection and all, at once.
 TEST(HttpRequest, EndsWhenTheContextEnds) {
     const testing::SilentListener silent;
-    struct Case {
-        const char* name;
-        bool cancelFirst;
-    };
-    for (const Case c : {Case{"while waiting for the answer", false}, Case{"before it starts", true}}) {
-        SCOPED_TRACE(c.name);
-        const Context app = Context::background().withCancel();
-        const webshell::CancelOnExit release{app};
-        if (c.cancelFirst) {
-            app.cancel();
-        }
-        auto pending = std::async(std::launch::async, [&] {
+    testing::expectEndedByItsContext(
+        [&](const Context& app) {
             return HttpRequest(app, "GET", silent.url("/"), {}, "", std::chrono::seconds(20));
+        },
+        [](const webshell::Result<dtos::HttpResponseData>& result) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_TRUE(result.error().is(webshell::kCanceled)) << result.error().message();
         });
-        if (!c.cancelFirst) {
-            EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-            app.cancel();
-        }
-        // Far below the request's own limit: only the context can end it this soon.
-        ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-        const auto result = pending.get();
-        ASSERT_FALSE(result.ok());
-        EXPECT_TRUE(result.error().is(webshell::kCanceled)) << result.error().message();
-    }
 }
 
 TEST(HttpRequest, RefusesHeadersThatWouldSplitTheRequest) {

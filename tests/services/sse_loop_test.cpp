@@ -1,4 +1,4 @@
-#include "host/services/sse_loop.h"
+#include "host/services/sse/sse_loop.h"
 
 #include <future>
 #include <mutex>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/services/sse_stream.h"
+#include "host/services/sse/sse_stream.h"
 #include "tests/services/sse_server.h"
 #include "webshell/context.h"
 

@@ -1,4 +1,4 @@
-#include "host/services/sse_session.h"
+#include "host/services/sse/sse_session.h"
 
 #include <algorithm>
 #include <mutex>

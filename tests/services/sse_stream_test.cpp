@@ -1,4 +1,4 @@
-#include "host/services/sse_stream.h"
+#include "host/services/sse/sse_stream.h"
 
 #include <future>
 #include <string>

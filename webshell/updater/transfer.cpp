@@ -1,28 +1,13 @@
 #include "webshell/updater/transfer.h"
 
-#include <memory>
-#include <mutex>
-
 #include <curl/curl.h>
 
+#include "webshell/net/curl_handles.h"
+#include "webshell/net/multi_transfer.h"
 #include "webshell/updater/feed.h"
 
 namespace webshell::updater {
 namespace {
-
-struct EasyDeleter {
-    void operator()(CURL* h) const noexcept { curl_easy_cleanup(h); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* h) const noexcept { curl_multi_cleanup(h); }
-};
-
-// The multi handle as the cancel callback sees it: cleared before the
-// handle goes, so a late callback wakes nothing.
-struct Wake {
-    std::mutex mu;
-    CURLM* multi = nullptr;
-};
 
 struct Receiver {
     const BodySink* sink = nullptr;
@@ -59,10 +44,9 @@ std::optional<Error> fetch(const Context& ctx, const std::string& url, const Tra
     if (!urlAllowed(url, options.allowLoopbackHttp)) {
         return Error("updater: refusing a non-https address");
     }
-    static const bool kCurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    std::unique_ptr<CURL, EasyDeleter> easy(kCurlReady ? curl_easy_init() : nullptr);
-    std::unique_ptr<CURLM, MultiDeleter> multi(kCurlReady ? curl_multi_init() : nullptr);
-    if (!easy || !multi) {
+    net::ensureCurlReady();
+    net::EasyPtr easy(curl_easy_init());
+    if (!easy) {
         return Error("updater: cannot start a transfer");
     }
     Receiver receiver{&sink, options.maxBytes};
@@ -78,36 +62,12 @@ std::optional<Error> fetch(const Context& ctx, const std::string& url, const Tra
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &receiver);
 
-    auto wake = std::make_shared<Wake>();
-    wake->multi = multi.get();
-    auto registration = ctx.onCancel([wake] {
-        std::lock_guard lock(wake->mu);
-        if (wake->multi != nullptr) {
-            curl_multi_wakeup(wake->multi);
-        }
-    });
-    curl_multi_add_handle(multi.get(), h);
-    CURLcode result = CURLE_OK;
-    bool done = false;
-    while (!done && !ctx.cancelled()) {
-        int running = 0;
-        curl_multi_perform(multi.get(), &running);
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
-            if (msg->msg == CURLMSG_DONE) {
-                result = msg->data.result;  // NOLINT(cppcoreguidelines-pro-type-union-access): libcurl's API
-                done = true;
-            }
-        }
-        if (!done) {
-            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
-        }
+    net::MultiTransfer transfer(h);
+    if (!transfer.valid()) {
+        return Error("updater: cannot start a transfer");
     }
-    {
-        std::lock_guard lock(wake->mu);
-        wake->multi = nullptr;
-    }
-    curl_multi_remove_handle(multi.get(), h);
+    const bool done = transfer.run(ctx);
+    const CURLcode result = transfer.result();
 
     if (!done) {
         return Error::wrap("updater: transfer cancelled", *ctx.err());

@@ -1,8 +1,8 @@
-#include "host/services/curl_transfer.h"
+#include "webshell/net/multi_transfer.h"
 
 #include <algorithm>
 
-namespace virelant::services {
+namespace webshell::net {
 
 MultiTransfer::MultiTransfer(CURL* easy) : easy_(easy), wake_(std::make_shared<Wake>()) {
     ensureCurlReady();
@@ -73,4 +73,17 @@ std::function<void()> MultiTransfer::waker() const {
     };
 }
 
-}  // namespace virelant::services
+bool MultiTransfer::run(const Context& ctx) {
+    const auto wakeOnCancel = ctx.onCancel(waker());
+    for (;;) {
+        if (!perform()) {
+            return true;
+        }
+        if (ctx.cancelled()) {
+            return false;
+        }
+        wait(kIdleWait);
+    }
+}
+
+}  // namespace webshell::net

@@ -1,4 +1,4 @@
-#include "host/services/temp_file.h"
+#include "host/services/files/temp_file.h"
 
 #include <array>
 #include <cctype>

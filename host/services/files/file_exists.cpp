@@ -1,4 +1,4 @@
-#include "host/services/file_exists.h"
+#include "host/services/files/file_exists.h"
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
-#include "host/services/sse_loop.h"
+#include "host/services/sse/sse_loop.h"
 
 #include <mutex>
 #include <optional>
 #include <random>
 
-#include "host/services/sse_stream.h"
+#include "host/services/sse/sse_stream.h"
 
 namespace virelant::services {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/services/file_names.h"
+#include "host/services/files/file_names.h"
 
 #include <cerrno>
 #include <vector>

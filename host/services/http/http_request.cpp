@@ -1,18 +1,21 @@
-#include "host/services/http_request.h"
+#include "host/services/http/http_request.h"
 
 #include <array>
 #include <mutex>
 #include <vector>
 
-#include "host/services/curl_handles.h"
-#include "host/services/curl_transfer.h"
-#include "host/services/http_url.h"
-#include "host/services/response_headers.h"
+#include "host/services/http/easy_settings.h"
+#include "host/services/http/http_url.h"
+#include "host/services/http/response_headers.h"
+#include "webshell/net/multi_transfer.h"
 
 namespace virelant::services {
 namespace {
 
 using webshell::Error;
+using webshell::net::appendHeader;
+using webshell::net::EasyPtr;
+using webshell::net::SlistPtr;
 
 // Idle easy handles kept between requests. libcurl keeps a handle's open
 // connections across curl_easy_reset, so a reused handle reuses its
@@ -164,21 +167,13 @@ webshell::Result<dtos::HttpResponseData> HttpRequest(const webshell::Context& ct
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collectBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &responseBody);
 
-    // A name lookup under way must not hold up a cancellation: libcurl may
-    // leave its resolver thread to finish on its own.
-    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
-
     // Driven through a multi handle so that the end of the context wakes the
     // wait at once, even on a connection where the server sends nothing.
     CURLcode rc = CURLE_OK;
     {
-        MultiTransfer transfer(h);
-        const auto wakeOnCancel = ctx.onCancel(transfer.waker());
-        while (transfer.perform()) {
-            if (auto ended = ctx.err()) {
-                return *ended;
-            }
-            transfer.wait(std::chrono::seconds(1));
+        webshell::net::MultiTransfer transfer(h);
+        if (!transfer.run(ctx)) {
+            return *ctx.err();
         }
         rc = transfer.result();
     }

@@ -11,9 +11,14 @@
 
 #include <curl/curl.h>
 
-#include "host/services/curl_handles.h"
+#include "webshell/context.h"
+#include "webshell/net/curl_handles.h"
 
-namespace virelant::services {
+namespace webshell::net {
+
+// How long a wait lasts when nothing happens: every real event (data,
+// cancellation) wakes it sooner.
+inline constexpr std::chrono::milliseconds kIdleWait{1000};
 
 class MultiTransfer {
 public:
@@ -40,7 +45,16 @@ public:
     // might still run while this object is being destroyed.
     [[nodiscard]] std::function<void()> waker() const;
 
+    // Drives the transfer until it finishes or `ctx` ends, whichever comes
+    // first; the end of `ctx` wakes the wait at once. True when it finished
+    // (see result()): a transfer that completes in the same step as the
+    // context ends counts as finished. Loops that must look at the transfer
+    // between steps use perform() and wait() themselves.
+    [[nodiscard]] bool run(const Context& ctx);
+
 private:
+    // The multi handle as a waker sees it: cleared before the handle goes,
+    // so a late wake touches nothing.
     struct Wake {
         std::mutex mu;
         CURLM* multi = nullptr;
@@ -53,4 +67,4 @@ private:
     CURLcode result_ = CURLE_OK;
 };
 
-}  // namespace virelant::services
+}  // namespace webshell::net

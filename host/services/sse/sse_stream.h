@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/services/sse_parser.h"
+#include "host/services/sse/sse_parser.h"
 #include "webshell/context.h"
 #include "webshell/error.h"
 

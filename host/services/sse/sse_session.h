@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/services/sse_loop.h"
+#include "host/services/sse/sse_loop.h"
 #include "webshell/context.h"
 
 namespace virelant::services {

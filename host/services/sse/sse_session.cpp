@@ -1,4 +1,4 @@
-#include "host/services/sse_session.h"
+#include "host/services/sse/sse_session.h"
 
 #include <atomic>
 #include <exception>
@@ -7,9 +7,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "host/services/backend_url.h"
-#include "host/services/http_url.h"
-#include "host/services/sse_stream.h"
+#include "host/services/http/http_url.h"
+#include "host/services/sse/backend_url.h"
+#include "host/services/sse/sse_stream.h"
 
 namespace virelant::services {
 namespace {

@@ -1,14 +1,14 @@
-#include "host/services/http_url.h"
+#include "host/services/http/http_url.h"
 
 #include <curl/curl.h>
 
-#include "host/services/curl_handles.h"
+#include "webshell/net/curl_handles.h"
 
 namespace virelant::services {
 
 std::optional<UrlProblem> checkHttpUrl(const std::string& url) {
-    ensureCurlReady();
-    UrlPtr parsed(curl_url());
+    webshell::net::ensureCurlReady();
+    webshell::net::UrlPtr parsed(curl_url());
     if (!parsed) {
         return UrlProblem{webshell::Error("parse " + webshell::quote(urlForLog(url)) + ": out of memory"),
                           true};

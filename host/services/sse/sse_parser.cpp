@@ -1,4 +1,4 @@
-#include "host/services/sse_parser.h"
+#include "host/services/sse/sse_parser.h"
 
 #include "host/services/text.h"
 

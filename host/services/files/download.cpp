@@ -1,4 +1,4 @@
-#include "host/services/download.h"
+#include "host/services/files/download.h"
 
 #include <array>
 #include <cerrno>
@@ -6,13 +6,13 @@
 
 #include <sys/stat.h>
 
-#include "host/services/curl_handles.h"
-#include "host/services/curl_transfer.h"
-#include "host/services/file_names.h"
-#include "host/services/http_url.h"
-#include "host/services/response_headers.h"
-#include "host/services/temp_file.h"
+#include "host/services/files/file_names.h"
+#include "host/services/files/temp_file.h"
+#include "host/services/http/easy_settings.h"
+#include "host/services/http/http_url.h"
+#include "host/services/http/response_headers.h"
 #include "host/services/text.h"
+#include "webshell/net/multi_transfer.h"
 
 namespace virelant::services {
 namespace {
@@ -112,7 +112,7 @@ webshell::Result<dtos::DownloadFileResult> DownloadFile(const webshell::Context&
     }
 
     std::array<char, CURL_ERROR_SIZE> errorBuffer{};
-    EasyPtr easy = newEasy(errorBuffer.data());
+    webshell::net::EasyPtr easy = newEasy(errorBuffer.data());
     if (!easy) {
         return Error("download: request failed: out of memory");
     }
@@ -120,9 +120,6 @@ webshell::Result<dtos::DownloadFileResult> DownloadFile(const webshell::Context&
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    // A name lookup under way must not hold up a cancellation: let libcurl
-    // leave the resolver thread to finish on its own instead of waiting for it.
-    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ResponseHeaders::onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &sink.headers);
@@ -132,18 +129,8 @@ webshell::Result<dtos::DownloadFileResult> DownloadFile(const webshell::Context&
     CURLcode result = CURLE_OK;
     bool finished = false;
     {
-        MultiTransfer transfer(h);
-        const auto wakeOnCancel = ctx.onCancel(transfer.waker());
-        for (;;) {
-            if (!transfer.perform()) {
-                finished = true;
-                break;
-            }
-            if (ctx.cancelled()) {
-                break;
-            }
-            transfer.wait(std::chrono::seconds(1));
-        }
+        webshell::net::MultiTransfer transfer(h);
+        finished = transfer.run(ctx);
         result = transfer.result();
     }
 

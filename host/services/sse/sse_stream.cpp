@@ -1,21 +1,18 @@
-#include "host/services/sse_stream.h"
+#include "host/services/sse/sse_stream.h"
 
 #include <array>
 
-#include "host/services/curl_handles.h"
-#include "host/services/curl_transfer.h"
-#include "host/services/http_url.h"
-#include "host/services/response_headers.h"
+#include "host/services/http/easy_settings.h"
+#include "host/services/http/http_url.h"
+#include "host/services/http/response_headers.h"
+#include "webshell/net/multi_transfer.h"
 
 namespace virelant::services {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using webshell::Error;
-
-// Without a watchdog the loop only needs to look up now and then; every
-// real event (data, cancellation) wakes it at once.
-constexpr std::chrono::milliseconds kIdleWait{1000};
+using webshell::net::appendHeader;
 
 struct Reader {
     ResponseHeaders headers{true};
@@ -54,8 +51,8 @@ std::optional<Error> OpenSseStream(const webshell::Context& ctx, const std::stri
     }
 
     std::array<char, CURL_ERROR_SIZE> errorBuffer{};
-    EasyPtr easy = newEasy(errorBuffer.data());
-    SlistPtr headers;
+    webshell::net::EasyPtr easy = newEasy(errorBuffer.data());
+    webshell::net::SlistPtr headers;
     if (!easy || !appendHeader(headers, "Accept: text/event-stream") ||
         !appendHeader(headers, "Cache-Control: no-cache") ||
         !appendHeader(headers, "Connection: keep-alive") ||
@@ -66,16 +63,13 @@ std::optional<Error> OpenSseStream(const webshell::Context& ctx, const std::stri
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    // A name lookup under way must not hold up a cancellation: let libcurl
-    // leave the resolver thread to finish on its own instead of waiting for it.
-    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ResponseHeaders::onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &reader.headers);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Reader::onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reader);
 
-    MultiTransfer transfer(h);
+    webshell::net::MultiTransfer transfer(h);
     if (!transfer.valid()) {
         return Error("sse: out of memory");
     }
@@ -124,7 +118,10 @@ std::optional<Error> OpenSseStream(const webshell::Context& ctx, const std::stri
         if (!running || conn.cancelled()) {
             break;
         }
-        std::chrono::milliseconds wait = kIdleWait;
+        // Without a watchdog the loop only needs to look up now and then.
+        std::chrono::milliseconds wait = webshell::net::kIdleWait;
+        // The watchdog: a connection that delivers no line for idleTimeout is
+        // dropped, and the caller reconnects.
         if (connected && idleTimeout.count() > 0) {
             const auto left = lastActivity + idleTimeout - Clock::now();
             if (left <= Clock::duration::zero()) {

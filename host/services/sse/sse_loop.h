@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/services/sse_parser.h"
+#include "host/services/sse/sse_parser.h"
 #include "webshell/context.h"
 #include "webshell/error.h"
 

@@ -1,17 +1,10 @@
-#include "host/services/curl_handles.h"
-
-#include <mutex>
+#include "host/services/http/easy_settings.h"
 
 namespace virelant::services {
 
-void ensureCurlReady() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-EasyPtr newEasy(char* errorBuffer) {
-    ensureCurlReady();
-    EasyPtr easy(curl_easy_init());
+webshell::net::EasyPtr newEasy(char* errorBuffer) {
+    webshell::net::ensureCurlReady();
+    webshell::net::EasyPtr easy(curl_easy_init());
     if (easy) {
         applySharedSettings(easy.get(), errorBuffer);
     }
@@ -24,21 +17,13 @@ void applySharedSettings(CURL* h, char* errorBuffer) {
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    // A name lookup under way must not hold up a cancellation: let libcurl
+    // leave the resolver thread to finish on its own instead of waiting for it.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     if (errorBuffer != nullptr) {
         errorBuffer[0] = '\0';
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     }
-}
-
-bool appendHeader(SlistPtr& list, const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (grown == nullptr) {
-        return false;
-    }
-    // curl_slist_append returns the head, which only changes for the first entry.
-    static_cast<void>(list.release());
-    list.reset(grown);
-    return true;
 }
 
 std::string curlErrorText(CURLcode code, const char* errorBuffer) {

@@ -1,4 +1,4 @@
-#include "host/services/response_headers.h"
+#include "host/services/http/response_headers.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "host/services/backend_url.h"
+#include "host/services/sse/backend_url.h"
 
 #include <cstdlib>
 
