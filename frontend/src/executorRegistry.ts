@@ -1,21 +1,21 @@
 import {
   createAccountExecutors,
   type AccountExecutors,
-} from "../account/usecases/accountExecutors";
+} from "../features/account/usecases/accountExecutors";
 import { apiClient } from "../core/api";
-import { createDashboardExecutors, type DashboardExecutors } from "../dashboards";
+import { createDashboardExecutors, type DashboardExecutors } from "../features/dashboards";
 import { HostEventStreamBridge, HostFileBridge, HostWindowBridge } from "../core/host";
 import { notices } from "../core/notices";
 import type { SharedCollaborators } from "../core/registry";
 import { appStore } from "../core/state";
 import { ValidatorService } from "../core/validation/ValidatorService";
-import { createLoaderExecutors, type LoaderExecutors } from "../loader";
+import { createLoaderExecutors, type LoaderExecutors } from "../features/loader";
 import {
   createNotificationsExecutors,
   type NotificationsExecutors,
-} from "../notifications/usecases/notificationsExecutors";
-import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../schemas";
-import { createStudioExecutors, type StudioExecutors } from "../studio";
+} from "../features/notifications/usecases/notificationsExecutors";
+import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../features/schemas";
+import { createStudioExecutors, type StudioExecutors } from "../features/studio";
 
 /**
  * Every use case of the interface, built once over the same collaborators. The features'
