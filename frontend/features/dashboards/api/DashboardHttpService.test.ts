@@ -22,7 +22,7 @@ function service(answer: unknown = {}, status = 200) {
     hostHttp: { isAvailable: () => false, request: () => Promise.reject(new Error("no host")) },
     onSessionData: () => {},
   });
-  const logger = { warn: vi.fn(), error: vi.fn() };
+  const logger = { log: vi.fn(), info: vi.fn(), warn: vi.fn(), error: vi.fn() };
   return { http: new DashboardHttpService(client, logger), sent, logger };
 }
 

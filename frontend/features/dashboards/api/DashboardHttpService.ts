@@ -1,4 +1,5 @@
-import type { ApiClient } from "../../../core/api";
+import type { Logger } from "../../../core/logging";
+import { pathSegment, type ApiClient } from "../../../core/api";
 import { ClientError, mapServerError } from "../../../core/errors";
 import type {
   CreateDashboardInput,
@@ -9,19 +10,14 @@ import type {
   RenderedDashboard,
 } from "../domain/dashboardModel";
 
-/** The console lines the service writes; tests pass a recorder. */
-export type DashboardLogger = Pick<Console, "warn" | "error">;
-
-// Identifiers are path segments: one holding "/" or "?" must not reach another endpoint.
-const segment = (id: string) => encodeURIComponent(id);
-const instancePath = (id: string) => `/dashboard/instances/${segment(id)}`;
+const instancePath = (id: string) => `/dashboard/instances/${pathSegment(id)}`;
 
 /** The backend's "/dashboard" endpoints: templates, suggestions, instances, the main one. */
 export class DashboardHttpService {
   readonly httpService: ApiClient;
-  private readonly logger: DashboardLogger;
+  private readonly logger: Logger;
 
-  constructor(httpService: ApiClient, logger: DashboardLogger = console) {
+  constructor(httpService: ApiClient, logger: Logger = console) {
     this.httpService = httpService;
     this.logger = logger;
   }

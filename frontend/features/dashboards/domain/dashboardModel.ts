@@ -9,15 +9,6 @@ export const TemplateReadiness = {
 } as const;
 export type TemplateReadiness = (typeof TemplateReadiness)[keyof typeof TemplateReadiness];
 
-/** The state of a list read from the backend. */
-export const LoadStatus = {
-  Idle: "IDLE",
-  Loading: "LOADING",
-  Loaded: "LOADED",
-  Failed: "FAILED",
-} as const;
-export type LoadStatus = (typeof LoadStatus)[keyof typeof LoadStatus];
-
 export interface DashboardTemplate {
   /** Names the template when an instance is made from it. */
   slug: string;

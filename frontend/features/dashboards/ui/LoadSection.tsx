@@ -2,7 +2,7 @@ import { TriangleAlert } from "lucide-react";
 import { useId, type ReactNode } from "react";
 import { Button } from "../../../core/controls/Button";
 import { Spinner } from "../../../core/controls/Spinner";
-import { LoadStatus } from "../domain/dashboardModel";
+import { LoadStatus } from "../../../core/async";
 
 interface LoadSectionProps {
   title: string;

@@ -1,11 +1,8 @@
-import { useAtom } from "jotai";
-import { useCallback, useEffect, useState } from "react";
+import { atom, useAtomValue, useSetAtom, useStore } from "jotai";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { LoadStatus, listLoader } from "../../../core/async";
 import { notices } from "../../../core/notices";
-import {
-  LoadStatus,
-  type CreateDashboardInput,
-  type DashboardInstance,
-} from "../domain/dashboardModel";
+import type { CreateDashboardInput, DashboardInstance } from "../domain/dashboardModel";
 import { dashboardInstancesAtom, dashboardSuggestionsAtom } from "../state/dashboardAtoms";
 import { ERROR_TITLE, failureText } from "./failureText";
 import { useDashboardApi } from "./useDashboardApi";
@@ -17,60 +14,67 @@ import { useDashboardApi } from "./useDashboardApi";
  */
 export function useDashboards() {
   const api = useDashboardApi();
-  const [suggestions, setSuggestions] = useAtom(dashboardSuggestionsAtom);
-  const [instances, setInstances] = useAtom(dashboardInstancesAtom);
-  const [suggestionsStatus, setSuggestionsStatus] = useState<LoadStatus>(LoadStatus.Idle);
-  const [instancesStatus, setInstancesStatus] = useState<LoadStatus>(LoadStatus.Idle);
+  const store = useStore();
+  const suggestions = useAtomValue(dashboardSuggestionsAtom);
+  const instances = useAtomValue(dashboardInstancesAtom);
+  const setInstances = useSetAtom(dashboardInstancesAtom);
+  // The statuses belong to this visit: every visit starts at "IDLE", which the screens
+  // already show as busy, so the first reads leave it and only the reloads mark "LOADING".
+  const [statusCells] = useState(() => ({
+    suggestions: atom<LoadStatus>(LoadStatus.Idle),
+    instances: atom<LoadStatus>(LoadStatus.Idle),
+  }));
+  const suggestionsStatus = useAtomValue(statusCells.suggestions);
+  const instancesStatus = useAtomValue(statusCells.instances);
+  const setInstancesStatus = useSetAtom(statusCells.instances);
   const [defaultInstanceId, setDefaultInstanceId] = useState<string | null>(null);
 
-  // The reads settle the statuses; marking them "LOADING" is the reloads' part, because a
-  // visit starts at "IDLE", which the screens already show as busy.
-  const readSuggestions = useCallback(async () => {
-    try {
-      const list = await api.getSuggestions();
-      setSuggestions(list);
-      setSuggestionsStatus(LoadStatus.Loaded);
-    } catch (error) {
-      console.warn("[tableros] no se pudieron cargar las plantillas", error);
-      setSuggestionsStatus(LoadStatus.Failed);
-    }
-  }, [api, setSuggestions]);
+  const loads = useMemo(
+    () => ({
+      suggestions: listLoader({
+        store,
+        cell: dashboardSuggestionsAtom,
+        status: statusCells.suggestions,
+        read: () => api.getSuggestions(),
+        onFailure: (error) =>
+          console.warn("[tableros] no se pudieron cargar las plantillas", error),
+      }),
+      instances: listLoader({
+        store,
+        cell: dashboardInstancesAtom,
+        status: statusCells.instances,
+        read: () => api.listInstances(),
+        onFailure: (error) => console.warn("[tableros] no se pudieron cargar mis tableros", error),
+      }),
+    }),
+    [api, store, statusCells],
+  );
 
-  const readInstances = useCallback(async () => {
-    let list;
-    try {
-      list = await api.listInstances();
-    } catch (error) {
-      console.warn("[tableros] no se pudieron cargar mis tableros", error);
-      setInstancesStatus(LoadStatus.Failed);
+  // The main dashboard is a detail of the list: without the list nothing is marked, no more.
+  const readMainInstance = useCallback(async () => {
+    if (store.get(statusCells.instances) !== LoadStatus.Loaded) {
       return;
     }
-    setInstances(list);
-    setInstancesStatus(LoadStatus.Loaded);
-    // The main dashboard is a detail of the list: without it nothing is marked, no more.
-    const mainId = await api.getDefaultInstanceId().catch(() => null);
-    setDefaultInstanceId(mainId);
-  }, [api, setInstances]);
+    setDefaultInstanceId(await api.getDefaultInstanceId().catch(() => null));
+  }, [api, store, statusCells]);
 
-  const reloadSuggestions = useCallback(() => {
-    setSuggestionsStatus(LoadStatus.Loading);
-    return readSuggestions();
-  }, [readSuggestions]);
+  const reloadSuggestions = useCallback(async () => {
+    await loads.suggestions.reload();
+  }, [loads]);
 
-  const reloadInstances = useCallback(() => {
-    setInstancesStatus(LoadStatus.Loading);
-    return readInstances();
-  }, [readInstances]);
+  const reloadInstances = useCallback(async () => {
+    await loads.instances.reload();
+    await readMainInstance();
+  }, [loads, readMainInstance]);
 
   const reload = useCallback(async () => {
     await Promise.all([reloadSuggestions(), reloadInstances()]);
   }, [reloadSuggestions, reloadInstances]);
 
   useEffect(() => {
-    void (async () => {
-      await Promise.all([readSuggestions(), readInstances()]);
-    })();
-  }, [readSuggestions, readInstances]);
+    void loads.suggestions();
+    void loads.instances().then(readMainInstance);
+  }, [loads, readMainInstance]);
 
   const createInstance = useCallback(
     async (input: CreateDashboardInput): Promise<DashboardInstance | null> => {
@@ -94,7 +98,7 @@ export function useDashboards() {
         return null;
       }
     },
-    [api, setInstances],
+    [api, setInstances, setInstancesStatus],
   );
 
   const deleteInstance = useCallback(

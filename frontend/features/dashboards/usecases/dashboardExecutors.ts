@@ -1,5 +1,6 @@
+import type { Logger } from "../../../core/logging";
 import type { SharedCollaborators } from "../../../core/registry";
-import { DashboardHttpService, type DashboardLogger } from "../api/DashboardHttpService";
+import { DashboardHttpService } from "../api/DashboardHttpService";
 import type {
   CreateDashboardInput,
   DashboardInstance,
@@ -43,7 +44,7 @@ export interface DashboardExecutors {
 export type DashboardCollaborators = Pick<SharedCollaborators, "client"> & {
   dashboardService?: DashboardService;
   authPort?: AuthPort;
-  logger?: DashboardLogger;
+  logger?: Logger;
 };
 
 export function createDashboardExecutors(

@@ -1,5 +1,5 @@
 import { errorMessageOf, errorNameOf } from "../domain/errorText";
-import type { Logger } from "../usecases/logger";
+import type { Logger } from "../../../core/logging";
 
 /**
  * The Content-Type the backend signs the upload URL for. ".xls" files are sent with it

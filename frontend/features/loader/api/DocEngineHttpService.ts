@@ -1,4 +1,4 @@
-import { apiClient, type ApiClient } from "../../../core/api";
+import { apiClient, pathSegment, type ApiClient } from "../../../core/api";
 import { mapServerError } from "../../../core/errors";
 import { limitsFromAnswer, type IngestionLimits } from "../domain/ingestionLimits";
 import type { BackendId, IngestionReview, LinkSuggestion } from "../domain/types";
@@ -39,9 +39,6 @@ export interface LinkResult {
   pending: number;
 }
 
-// Identifiers come from the backend and could hold "/" or "?"; they are path segments here.
-const segment = (value: BackendId) => encodeURIComponent(String(value));
-
 /** The backend's document engine: uploads, ingestion jobs, reviews and link suggestions. */
 export class DocEngineHttpService {
   readonly httpService: ApiClient;
@@ -63,7 +60,9 @@ export class DocEngineHttpService {
 
   getUploadStatus(uploadId: string): Promise<UploadStatus> {
     return this.call(async () =>
-      uploadStatusOf(await this.httpService.get(`/docengine/uploads/${segment(uploadId)}/status`)),
+      uploadStatusOf(
+        await this.httpService.get(`/docengine/uploads/${pathSegment(uploadId)}/status`),
+      ),
     );
   }
 
@@ -81,13 +80,18 @@ export class DocEngineHttpService {
 
   getIngestionReview(jobId: BackendId): Promise<IngestionReview> {
     return this.call(async () =>
-      reviewOf(await this.httpService.get(`/docengine/ingestion-jobs/${segment(jobId)}/review`)),
+      reviewOf(
+        await this.httpService.get(`/docengine/ingestion-jobs/${pathSegment(jobId)}/review`),
+      ),
     );
   }
 
   resolveIngestionReview(jobId: BackendId, decision: ReviewDecision): Promise<void> {
     return this.call(async () => {
-      await this.httpService.post(`/docengine/ingestion-jobs/${segment(jobId)}/review`, decision);
+      await this.httpService.post(
+        `/docengine/ingestion-jobs/${pathSegment(jobId)}/review`,
+        decision,
+      );
     });
   }
 
@@ -100,7 +104,9 @@ export class DocEngineHttpService {
   resolveLinkSuggestion(id: BackendId, accept: boolean): Promise<LinkResult> {
     const body = accept ? { accept: true } : { dismiss: true };
     return this.call(async () =>
-      linkResultOf(await this.httpService.post(`/docengine/link-suggestions/${segment(id)}`, body)),
+      linkResultOf(
+        await this.httpService.post(`/docengine/link-suggestions/${pathSegment(id)}`, body),
+      ),
     );
   }
 

@@ -1,5 +1,5 @@
 import { vi } from "vitest";
-import type { Logger } from "../usecases/logger";
+import type { Logger } from "../../../core/logging";
 import { recordingNotices } from "../../../core/notices/recordingNotices";
 
 export { recordingNotices };

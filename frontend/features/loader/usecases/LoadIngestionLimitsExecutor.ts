@@ -3,7 +3,7 @@ import type { AppStore } from "../../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { IngestionLimits } from "../domain/ingestionLimits";
 import { ingestionLimitsAtom, ingestionLimitsLoadedAtom } from "../state/loaderAtoms";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../core/logging";
 
 /**
  * Reads the tenant's upload limits once per run. Every screen that shows the drop zone asks,

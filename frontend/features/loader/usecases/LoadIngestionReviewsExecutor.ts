@@ -3,7 +3,7 @@ import type { AppStore } from "../../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { IngestionReview } from "../domain/types";
 import { ingestionReviewsAtom } from "../state/loaderAtoms";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../core/logging";
 
 /** Reads the jobs waiting for a decision; one read at a time, shared by every caller. */
 export class LoadIngestionReviewsExecutor {

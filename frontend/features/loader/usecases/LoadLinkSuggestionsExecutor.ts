@@ -3,7 +3,7 @@ import type { AppStore } from "../../../core/state";
 import type { DocEngineHttpService } from "../api/DocEngineHttpService";
 import type { LinkSuggestion } from "../domain/types";
 import { linkSuggestionsAtom } from "../state/loaderAtoms";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../core/logging";
 
 /** Reads the pending link suggestions; one read at a time, shared by every caller. */
 export class LoadLinkSuggestionsExecutor {

@@ -7,7 +7,7 @@ import { trackerNotice } from "../domain/ingestionTexts";
 import { canTransition, endsTracking } from "../domain/transitions";
 import type { TrackedUpload } from "../domain/types";
 import { trackedUploadsAtom } from "../state/loaderAtoms";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../core/logging";
 
 /**
  * Follows each upload this interface started (or resumed after a review) through its

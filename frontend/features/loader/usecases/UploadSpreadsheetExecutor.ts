@@ -3,7 +3,7 @@ import type { AppStore } from "../../../core/state";
 import type { BucketHttpService } from "../api/BucketHttpService";
 import type { DocEngineHttpService, UploadMetadata } from "../api/DocEngineHttpService";
 import { uploadProgressAtom } from "../state/loaderAtoms";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../core/logging";
 import type { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 
 /** The progress cell's steps: started, URL obtained, stored. */

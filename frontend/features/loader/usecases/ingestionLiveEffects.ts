@@ -5,7 +5,7 @@ import type { Notices } from "../../../core/notices";
 import { untrackedEventNotice } from "../domain/ingestionTexts";
 import type { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";
 import type { LoadLinkSuggestionsExecutor } from "./LoadLinkSuggestionsExecutor";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../core/logging";
 import type { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 
 /** What the ingestion handlers work with; the shell passes its live-effects context in. */

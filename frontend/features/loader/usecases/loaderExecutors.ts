@@ -7,7 +7,7 @@ import { LinkSuggestionService } from "../domain/LinkSuggestionService";
 import { LoadIngestionLimitsExecutor } from "./LoadIngestionLimitsExecutor";
 import { LoadIngestionReviewsExecutor } from "./LoadIngestionReviewsExecutor";
 import { LoadLinkSuggestionsExecutor } from "./LoadLinkSuggestionsExecutor";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../core/logging";
 import { ResolveIngestionReviewExecutor } from "./ResolveIngestionReviewExecutor";
 import { ResolveLinkSuggestionExecutor } from "./ResolveLinkSuggestionExecutor";
 import { TrackIngestionExecutor } from "./TrackIngestionExecutor";

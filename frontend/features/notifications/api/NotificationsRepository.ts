@@ -1,4 +1,4 @@
-import { apiClient as sharedClient, type ApiClient } from "../../../core/api";
+import { apiClient as sharedClient, pathSegment, type ApiClient } from "../../../core/api";
 import { mapServerError } from "../../../core/errors";
 import type { FeedPage, NotificationRecord } from "../../../core/jobs";
 
@@ -32,7 +32,7 @@ export class NotificationsRepository {
 
   async markRead(id: string): Promise<void> {
     try {
-      await this.client.post(`/notifications/${encodeURIComponent(id)}/read`);
+      await this.client.post(`/notifications/${pathSegment(id)}/read`);
     } catch (error) {
       throw mapServerError(error);
     }

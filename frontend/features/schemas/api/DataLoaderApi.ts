@@ -1,4 +1,4 @@
-import type { ApiClient } from "../../../core/api";
+import { pathSegment, type ApiClient } from "../../../core/api";
 import { fieldOf, listOf } from "../domain/unchecked";
 import type {
   CloudSchema,
@@ -9,11 +9,6 @@ import type {
   TemplateRequestResponse,
   TemplateStatus,
 } from "../domain/schemaModel";
-
-// Identifiers come from the backend or from stored records; encoding them keeps each one a
-// single path segment, so an id holding "/" or "?" cannot reach another endpoint. The
-// backend's own ids pass through unchanged.
-const segment = (id: string | number) => encodeURIComponent(String(id));
 
 /**
  * The backend's schema endpoints. Thin: the API client adds the base URL, the JSON body,
@@ -32,7 +27,7 @@ export class DataLoaderApi {
   }
 
   updateSchema(cloudId: string, body: SchemaSaveBody): Promise<SchemaSaveResponse> {
-    return this.client.put<SchemaSaveResponse>(`/dataloader/schemas/${segment(cloudId)}`, body);
+    return this.client.put<SchemaSaveResponse>(`/dataloader/schemas/${pathSegment(cloudId)}`, body);
   }
 
   /** The tenant's cloud schemas; an answer without a list reads as none. */
@@ -42,7 +37,9 @@ export class DataLoaderApi {
   }
 
   generateDataModel(cloudId: string): Promise<{ status: string }> {
-    return this.client.post<{ status: string }>(`/dataloader/schemas/${segment(cloudId)}/generate`);
+    return this.client.post<{ status: string }>(
+      `/dataloader/schemas/${pathSegment(cloudId)}/generate`,
+    );
   }
 
   /** Starts a proposal; its result arrives later as a live event. */
@@ -52,12 +49,12 @@ export class DataLoaderApi {
 
   requestTemplate(cloudId: string): Promise<TemplateRequestResponse> {
     return this.client.post<TemplateRequestResponse>(
-      `/dataloader/schemas/${segment(cloudId)}/template`,
+      `/dataloader/schemas/${pathSegment(cloudId)}/template`,
     );
   }
 
   getTemplate(templateId: string): Promise<TemplateStatus> {
-    return this.client.get<TemplateStatus>(`/dataloader/templates/${segment(templateId)}`);
+    return this.client.get<TemplateStatus>(`/dataloader/templates/${pathSegment(templateId)}`);
   }
 
   /** The catalogue of functions allowed in formulas; an answer without a list reads as none. */

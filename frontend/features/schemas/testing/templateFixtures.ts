@@ -67,5 +67,5 @@ export function completedStatus(fields: Partial<TemplateStatus> = {}): TemplateS
 }
 
 export function recordingLogger() {
-  return { info: vi.fn(), warn: vi.fn(), error: vi.fn() };
+  return { log: vi.fn(), info: vi.fn(), warn: vi.fn(), error: vi.fn() };
 }

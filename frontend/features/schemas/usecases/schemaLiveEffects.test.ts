@@ -28,7 +28,7 @@ function template(fields: Partial<ExcelTemplateRecord>): ExcelTemplateRecord {
 function setup(completed: ExcelTemplateRecord | null = null, resumed: ExcelTemplateRecord[] = []) {
   const store = createStore();
   const { notices, shown } = recordingNotices();
-  const logger = { info: vi.fn(), warn: vi.fn(), error: vi.fn() };
+  const logger = { log: vi.fn(), info: vi.fn(), warn: vi.fn(), error: vi.fn() };
   const registry = new TemplateCompletionRegistry();
   const executors = {
     acceptSchemaProposal: vi.fn(),

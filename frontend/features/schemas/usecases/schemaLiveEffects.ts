@@ -18,7 +18,7 @@ import { appStore, type AppStore } from "../../../core/state";
 import { proposalStatusAtom, proposalStreamAtom } from "../state/designerAtoms";
 import type { ExcelTemplateRecord, TemplateStatus } from "../domain/schemaModel";
 import type { CompleteExcelTemplateExecutor } from "./templates/CompleteExcelTemplateExecutor";
-import { consoleLogger, type Logger } from "./templates/logger";
+import { consoleLogger, type Logger } from "../../../core/logging";
 import type { ResumePendingTemplatesExecutor } from "./templates/ResumePendingTemplatesExecutor";
 import type { TemplateCompletionRegistry } from "./templates/TemplateCompletionRegistry";
 import { isRunningStatus } from "./templates/templatePorts";

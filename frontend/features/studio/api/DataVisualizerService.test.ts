@@ -24,7 +24,7 @@ function service(answer: unknown = {}, status = 200) {
     hostHttp: { isAvailable: () => false, request: () => Promise.reject(new Error("no host")) },
     onSessionData: () => {},
   });
-  const logger = { info: vi.fn(), warn: vi.fn(), error: vi.fn() };
+  const logger = { log: vi.fn(), info: vi.fn(), warn: vi.fn(), error: vi.fn() };
   return { http: new DataVisualizerService(client, logger), sent, logger };
 }
 

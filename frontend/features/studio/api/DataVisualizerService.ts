@@ -1,4 +1,5 @@
-import type { ApiClient } from "../../../core/api";
+import type { Logger } from "../../../core/logging";
+import { pathSegment, type ApiClient } from "../../../core/api";
 import { ClientError, mapServerError } from "../../../core/errors";
 import type {
   AnalysisGuide,
@@ -10,12 +11,6 @@ import type {
   StartChartsAnswer,
 } from "../domain/chartModel";
 
-/** The console lines the service writes; tests pass a recorder. */
-export type StudioLogger = Pick<Console, "info" | "warn" | "error">;
-
-// Identifiers are path segments: one holding "/" or "?" must not reach another endpoint.
-const segment = (id: string) => encodeURIComponent(id);
-
 // The client maps the backend's error answers; a transport failure or an unreadable body
 // arrives raw and is mapped here, so callers only ever see the error family.
 function asClientError(error: unknown): ClientError {
@@ -25,9 +20,9 @@ function asClientError(error: unknown): ClientError {
 /** The backend's chart endpoints: generation jobs, saved charts and the analysis guide. */
 export class DataVisualizerService {
   private readonly client: ApiClient;
-  private readonly logger: StudioLogger;
+  private readonly logger: Logger;
 
-  constructor(client: ApiClient, logger: StudioLogger = console) {
+  constructor(client: ApiClient, logger: Logger = console) {
     this.client = client;
     this.logger = logger;
   }
@@ -50,7 +45,7 @@ export class DataVisualizerService {
 
   getChartJob(jobId: string): Promise<ChartJob> {
     return this.call(
-      () => this.client.get<ChartJob>(`/visualizer/charts/jobs/${segment(jobId)}`),
+      () => this.client.get<ChartJob>(`/visualizer/charts/jobs/${pathSegment(jobId)}`),
       "[chart-generation] could not read the job",
     );
   }
@@ -75,11 +70,13 @@ export class DataVisualizerService {
   }
 
   getSavedChart(id: string): Promise<SavedChart> {
-    return this.call(() => this.client.get<SavedChart>(`/visualizer/saved-charts/${segment(id)}`));
+    return this.call(() =>
+      this.client.get<SavedChart>(`/visualizer/saved-charts/${pathSegment(id)}`),
+    );
   }
 
   async deleteSavedChart(id: string): Promise<void> {
-    await this.call(() => this.client.delete(`/visualizer/saved-charts/${segment(id)}`));
+    await this.call(() => this.client.delete(`/visualizer/saved-charts/${pathSegment(id)}`));
   }
 
   /** Runs one request; a failure is logged first when `logLine` is given. */

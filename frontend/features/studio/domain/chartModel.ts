@@ -87,8 +87,6 @@ export interface AnalysisGuide {
   topics?: AnalysisTopic[];
 }
 
-export type LoadStatus = "IDLE" | "LOADING" | "LOADED" | "FAILED";
-
 export type SaveStatus = "UNSAVED" | "SAVING" | "SAVED" | "FAILED";
 
 export interface BlockSaveState {

@@ -1,4 +1,5 @@
-import { atom, type Atom } from "jotai";
+import { atom, type Atom, type PrimitiveAtom, type WritableAtom } from "jotai";
+import type { LoadStatus } from "../../../core/async";
 import { userScopedAtom } from "../../../core/state";
 import { saveStateOf } from "../domain/chartResults";
 import type {
@@ -6,7 +7,6 @@ import type {
   BlockSaveState,
   ChartBlock,
   GenerationStatus,
-  LoadStatus,
   SavedChartSummary,
 } from "../domain/chartModel";
 
@@ -21,21 +21,35 @@ export const generationErrorAtom = userScopedAtom<string | null>(null);
 /** Accepted results, oldest first; only ever appended. */
 export const chartBlocksAtom = userScopedAtom<readonly ChartBlock[]>([]);
 
-export interface GuideState {
-  status: LoadStatus;
-  topics: readonly AnalysisTopic[];
+/**
+ * A list and how its load stands, seen as one value. The list and the status are cells of
+ * their own, so the list loader writes them as it writes any list; screens and tests read
+ * and set both at once through this view.
+ */
+function listStateAtom<K extends string, T>(
+  field: K,
+  items: PrimitiveAtom<readonly T[]>,
+  status: PrimitiveAtom<LoadStatus>,
+): WritableAtom<ListState<K, T>, [ListState<K, T>], void> {
+  return atom(
+    (get) => ({ status: get(status), [field]: get(items) }) as ListState<K, T>,
+    (_get, set, next: ListState<K, T>) => {
+      set(items, next[field]);
+      set(status, next.status);
+    },
+  );
 }
-export const guideStateAtom = userScopedAtom<GuideState>({ status: "IDLE", topics: [] });
 
-export interface SavedChartsState {
-  status: LoadStatus;
-  /** Newest first, as the backend orders them. */
-  items: readonly SavedChartSummary[];
-}
-export const savedChartsStateAtom = userScopedAtom<SavedChartsState>({
-  status: "IDLE",
-  items: [],
-});
+type ListState<K extends string, T> = { status: LoadStatus } & Record<K, readonly T[]>;
+
+export const guideTopicsAtom = userScopedAtom<readonly AnalysisTopic[]>([]);
+export const guideStatusAtom = userScopedAtom<LoadStatus>("IDLE");
+export const guideStateAtom = listStateAtom("topics", guideTopicsAtom, guideStatusAtom);
+
+/** Newest first, as the backend orders them. */
+export const savedChartsAtom = userScopedAtom<readonly SavedChartSummary[]>([]);
+export const savedChartsStatusAtom = userScopedAtom<LoadStatus>("IDLE");
+export const savedChartsStateAtom = listStateAtom("items", savedChartsAtom, savedChartsStatusAtom);
 
 /** By `ChartBlock.id`; a block without an entry is unsaved. */
 export const blockSaveStatusAtom = userScopedAtom<Readonly<Record<string, BlockSaveState>>>({});

@@ -8,7 +8,7 @@ import { guideStateAtom, promptPrefillAtom } from "../state/studioAtoms";
 import { useEntrance } from "./motion";
 import { RetryNotice } from "./RetryNotice";
 import type { SideSheetControls } from "./SideSheet";
-import { Tooltip } from "./Tooltip";
+import { Hint } from "../../../core/controls/Hint";
 import { useStudioFacade } from "./useStudioFacade";
 
 export const LOAD_FILE_PATH = "/loader/load-file";
@@ -176,7 +176,7 @@ function ChipGroup({ heading, values }: { heading: string; values: readonly stri
           ))}
           {more !== null ? (
             <li>
-              <Tooltip text={more.tooltip} side="top">
+              <Hint text={more.tooltip} side="top">
                 {(tooltipId) => (
                   <span
                     tabIndex={0}
@@ -186,7 +186,7 @@ function ChipGroup({ heading, values }: { heading: string; values: readonly stri
                     {more.text}
                   </span>
                 )}
-              </Tooltip>
+              </Hint>
             </li>
           ) : null}
         </ul>

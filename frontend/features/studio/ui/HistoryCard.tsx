@@ -6,7 +6,7 @@ import { chartTypeChips } from "../domain/chartTypes";
 import { chartCountText, relativeTimeText } from "../domain/historyTexts";
 import { CHART_TYPE_ICONS } from "./chartTypeIcons";
 import { useEntrance } from "./motion";
-import { Tooltip } from "./Tooltip";
+import { Hint } from "../../../core/controls/Hint";
 import { useStudioFacade } from "./useStudioFacade";
 
 interface HistoryCardProps {
@@ -129,7 +129,7 @@ export function HistoryCard({ item, index, onOpen, now = Date.now }: HistoryCard
             </button>
           </div>
         ) : (
-          <Tooltip text="Eliminar" side="top">
+          <Hint text="Eliminar" side="top">
             {(tooltipId) => (
               <button
                 ref={trashRef}
@@ -142,7 +142,7 @@ export function HistoryCard({ item, index, onOpen, now = Date.now }: HistoryCard
                 <Trash2 aria-hidden="true" className="size-4" />
               </button>
             )}
-          </Tooltip>
+          </Hint>
         )}
         {confirming ? null : (
           <button

@@ -1,7 +1,7 @@
 import { CircleQuestionMark, History } from "lucide-react";
 import { useRef, type RefObject } from "react";
 import { useEntrance } from "./motion";
-import { Tooltip } from "./Tooltip";
+import { Hint } from "../../../core/controls/Hint";
 
 interface StudioHeaderProps {
   showSubtitle: boolean;
@@ -41,7 +41,7 @@ export function StudioHeader({
       </div>
       <div className="flex items-center gap-2">
         {hintUnseen && !guideOpen ? <HintPill onClick={onOpenGuide} /> : null}
-        <Tooltip text="Gráficos guardados" align="end">
+        <Hint text="Gráficos guardados" align="end">
           {() => (
             <button
               ref={historyButtonRef}
@@ -59,8 +59,8 @@ export function StudioHeader({
               <History aria-hidden="true" className="size-4" />
             </button>
           )}
-        </Tooltip>
-        <Tooltip text="¿Qué puedo analizar?" align="end">
+        </Hint>
+        <Hint text="¿Qué puedo analizar?" align="end">
           {() => (
             <button
               ref={guideButtonRef}
@@ -92,7 +92,7 @@ export function StudioHeader({
               ) : null}
             </button>
           )}
-        </Tooltip>
+        </Hint>
       </div>
     </header>
   );

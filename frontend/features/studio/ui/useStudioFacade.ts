@@ -1,12 +1,8 @@
 import { useExecutors } from "../../../core/registry";
 import type { StudioFacade } from "../usecases/StudioFacade";
-
-/** The studio's part of the page's registry. */
-export interface StudioExecutors {
-  studioFacade: StudioFacade;
-}
+import type { StudioExecutors } from "../usecases/studioExecutors";
 
 /** The studio's use cases, as its screens read them from the page's registry. */
 export function useStudioFacade(): StudioFacade {
-  return useExecutors<StudioExecutors>().studioFacade;
+  return useExecutors<Pick<StudioExecutors, "studioFacade">>().studioFacade;
 }

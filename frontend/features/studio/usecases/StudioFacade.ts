@@ -9,7 +9,7 @@ import type {
   StartChartsAnswer,
 } from "../domain/chartModel";
 
-/** What the studio's screens call; built once in the executor registry. */
+/** What the studio's screens call: the use cases' own operations, built once in the registry. */
 export interface StudioFacade {
   generateDynamicCharts(request: GenerateChartsRequest): Promise<StartChartsAnswer>;
   getChartJob(jobId: string): Promise<ChartJob>;
@@ -18,8 +18,9 @@ export interface StudioFacade {
    * the notices. Answers whether the start request succeeded (the prompt box then empties).
    */
   submitChartRequest(prompt: string, provider: ChartProvider): Promise<boolean>;
-  loadAnalysisGuide(): Promise<void>;
-  loadSavedCharts(): Promise<void>;
+  /** Both loads settle when they end (with the list they hold) and never reject. */
+  loadAnalysisGuide(): Promise<unknown>;
+  loadSavedCharts(): Promise<unknown>;
   /** Raises the failure after marking the block "FAILED". */
   saveChartBlock(block: ChartBlock): Promise<SavedChartSummary>;
   getSavedChart(id: string): Promise<SavedChart>;

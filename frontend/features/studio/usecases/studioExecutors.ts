@@ -1,11 +1,36 @@
+import { listLoader } from "../../../core/async";
+import { consoleLogger, type Logger } from "../../../core/logging";
 import type { SharedCollaborators } from "../../../core/registry";
-import { DataVisualizerService, type StudioLogger } from "../api/DataVisualizerService";
-import { ChartGeneration } from "./ChartGeneration";
-import { GenerateDynamicChartsExecutor } from "./GenerateDynamicChartsExecutor";
-import { GetChartJobExecutor } from "./GetChartJobExecutor";
-import { LoadAnalysisGuideExecutor } from "./LoadAnalysisGuideExecutor";
-import { SavedChartsExecutor } from "./SavedChartsExecutor";
+import { DataVisualizerService } from "../api/DataVisualizerService";
+import { guideTopicsOf } from "../domain/analysisGuide";
+import type {
+  AnalysisTopic,
+  ChartJob,
+  GenerateChartsRequest,
+  StartChartsAnswer,
+} from "../domain/chartModel";
+import { guideStatusAtom, guideTopicsAtom } from "../state/studioAtoms";
+import { createChartGeneration } from "./ChartGeneration";
+import { createSavedChartsExecutor, type SavedChartsExecutor } from "./SavedChartsExecutor";
 import type { ChartOutcome, StudioFacade } from "./StudioFacade";
+
+/** Starts a chart generation job: the service's call, as it is. */
+export interface GenerateDynamicChartsExecutor {
+  readonly dataVisualizerService: Pick<StudioService, "generateDynamicCharts">;
+  execute: (request: GenerateChartsRequest) => Promise<StartChartsAnswer>;
+}
+
+/** Reads a chart generation job's status, and its result once it has one. */
+export interface GetChartJobExecutor {
+  readonly dataVisualizerService: Pick<StudioService, "getChartJob">;
+  execute: (jobId: string) => Promise<ChartJob>;
+}
+
+/** Loads what the tenant's data allows to ask into the guide state; shared while it runs. */
+export interface LoadAnalysisGuideExecutor {
+  /** Never rejects: a failure is logged and the topics held stay. */
+  execute: () => Promise<readonly AnalysisTopic[]>;
+}
 
 /** The studio's use cases, under the keys the executor registry holds them by. */
 export interface StudioExecutors {
@@ -34,23 +59,39 @@ export type StudioService = Pick<
 /** The shared collaborators the studio uses; tests may replace the backend service. */
 export type StudioCollaborators = Pick<SharedCollaborators, "client" | "store" | "notices"> & {
   dataVisualizerService?: StudioService;
-  logger?: StudioLogger;
+  logger?: Logger;
   newBlockId?: () => string;
 };
 
 /**
- * Builds the studio's use cases once over one backend service and the page's store. The
- * generation is one instance: the screens start jobs on it and the live effects end them,
- * and the rule that the first outcome wins needs both to meet the same one.
+ * Builds the studio's use cases once over one backend service and the page's store. Every
+ * operation is a function of its own, so the facade hands them out as they are. The
+ * generation is one: the screens start jobs on it and the live effects end them, and the
+ * rule that the first outcome wins needs both to meet the same one.
  */
 export function createStudioExecutors(collaborators: StudioCollaborators): StudioExecutors {
-  const { client, store, notices, logger = console } = collaborators;
+  const { client, store, notices, logger = consoleLogger } = collaborators;
   const service = collaborators.dataVisualizerService ?? new DataVisualizerService(client, logger);
-  const generateDynamicChartsExecutor = new GenerateDynamicChartsExecutor(service);
-  const getChartJobExecutor = new GetChartJobExecutor(service);
-  const loadAnalysisGuideExecutor = new LoadAnalysisGuideExecutor(service, store, logger);
-  const savedChartsExecutor = new SavedChartsExecutor(service, store, logger);
-  const generation = new ChartGeneration({
+  const generateDynamicChartsExecutor: GenerateDynamicChartsExecutor = {
+    dataVisualizerService: service,
+    execute: (request) => service.generateDynamicCharts(request),
+  };
+  const getChartJobExecutor: GetChartJobExecutor = {
+    dataVisualizerService: service,
+    execute: (jobId) => service.getChartJob(jobId),
+  };
+  const loadAnalysisGuideExecutor: LoadAnalysisGuideExecutor = {
+    execute: listLoader({
+      store,
+      cell: guideTopicsAtom,
+      status: guideStatusAtom,
+      keepLoaded: true,
+      read: async () => guideTopicsOf(await service.getAnalysisGuide()),
+      onFailure: (error) => logger.warn("[studio] no se pudo cargar la guia de analisis", error),
+    }).reload,
+  };
+  const savedChartsExecutor = createSavedChartsExecutor(service, store, logger);
+  const generation = createChartGeneration({
     store,
     notices,
     generate: generateDynamicChartsExecutor,
@@ -58,24 +99,21 @@ export function createStudioExecutors(collaborators: StudioCollaborators): Studi
     newId: collaborators.newBlockId,
   });
 
-  const studioFacade: StudioFacade = {
-    generateDynamicCharts: (request) => generateDynamicChartsExecutor.execute(request),
-    getChartJob: (jobId) => getChartJobExecutor.execute(jobId),
-    submitChartRequest: (prompt, provider) => generation.submitChartRequest(prompt, provider),
-    loadAnalysisGuide: () => loadAnalysisGuideExecutor.execute(),
-    loadSavedCharts: () => savedChartsExecutor.load(),
-    saveChartBlock: (block) => savedChartsExecutor.save(block),
-    getSavedChart: (id) => savedChartsExecutor.get(id),
-    deleteSavedChart: (id) => savedChartsExecutor.remove(id),
-  };
-  const chartOutcome: ChartOutcome = {
-    acceptChartResult: (result) => generation.acceptChartResult(result),
-    failChartResult: (message) => generation.failChartResult(message),
-  };
-
   return {
-    studioFacade,
-    chartOutcome,
+    studioFacade: {
+      generateDynamicCharts: generateDynamicChartsExecutor.execute,
+      getChartJob: getChartJobExecutor.execute,
+      submitChartRequest: generation.submitChartRequest,
+      loadAnalysisGuide: loadAnalysisGuideExecutor.execute,
+      loadSavedCharts: savedChartsExecutor.load,
+      saveChartBlock: savedChartsExecutor.save,
+      getSavedChart: savedChartsExecutor.get,
+      deleteSavedChart: savedChartsExecutor.remove,
+    },
+    chartOutcome: {
+      acceptChartResult: generation.acceptChartResult,
+      failChartResult: generation.failChartResult,
+    },
     generateDynamicChartsExecutor,
     getChartJobExecutor,
     loadAnalysisGuideExecutor,

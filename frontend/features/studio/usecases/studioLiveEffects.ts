@@ -1,3 +1,4 @@
+import type { Logger } from "../../../core/logging";
 import {
   JobStatus,
   NotificationType,
@@ -13,7 +14,6 @@ import {
   type LiveEffectsExtension,
 } from "../../../core/live";
 import { appStore, type AppStore } from "../../../core/state";
-import type { StudioLogger } from "../api/DataVisualizerService";
 import type { ChartJob } from "../domain/chartModel";
 import { chartResultOf } from "../domain/chartResults";
 import { currentChartJobAtom } from "../state/studioAtoms";
@@ -32,7 +32,7 @@ export interface StudioLiveExecutors {
 export interface StudioLiveOptions {
   /** Where the current chart job is; the page's store. */
   store?: AppStore;
-  logger?: StudioLogger;
+  logger?: Logger;
   pollIntervalMs?: number;
 }
 

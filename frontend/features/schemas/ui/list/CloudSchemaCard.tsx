@@ -4,7 +4,7 @@ import { isGeneratedCloudSchema, tableCountText } from "../../domain/schemaCardR
 import type { CloudSchema } from "../../domain/schemaModel";
 import { BADGE, EXCEL_HINT } from "./LocalSchemaCard";
 import { Spinner } from "../../../../core/controls/Spinner";
-import { WithHint } from "./WithHint";
+import { Hint } from "../../../../core/controls/Hint";
 
 interface CloudSchemaCardProps {
   schema: CloudSchema;
@@ -56,14 +56,14 @@ export function CloudSchemaCard({
           {importing ? <Spinner /> : <HardDriveDownload aria-hidden="true" className="size-4" />}
           Abrir en este equipo
         </Button>
-        <WithHint hint={EXCEL_HINT}>
+        <Hint look="pill" text={EXCEL_HINT}>
           {(describedBy) => (
             <Button onClick={onExcel} disabled={disabled} aria-describedby={describedBy}>
               <FileSpreadsheet aria-hidden="true" className="size-4" />
               {" Excel"}
             </Button>
           )}
-        </WithHint>
+        </Hint>
       </div>
     </li>
   );

@@ -14,7 +14,7 @@ import { Button } from "../../../../core/controls/Button";
 import { localCardModel, type CardState } from "../../domain/schemaCardRules";
 import type { NodeSchema } from "../../domain/schemaModel";
 import { Spinner } from "../../../../core/controls/Spinner";
-import { WithHint } from "./WithHint";
+import { Hint } from "../../../../core/controls/Hint";
 
 /** The action of a card that is under way; the whole card waits for it. */
 export type CardBusy = "save" | "generate";
@@ -60,7 +60,7 @@ export function LocalSchemaCard(props: LocalSchemaCardProps) {
         >
           {schema.name}
         </button>
-        <WithHint hint={card.deleteHint} align="end">
+        <Hint look="pill" text={card.deleteHint} align="end">
           {(describedBy) => (
             <button
               type="button"
@@ -73,7 +73,7 @@ export function LocalSchemaCard(props: LocalSchemaCardProps) {
               <Trash2 aria-hidden="true" className="size-4" />
             </button>
           )}
-        </WithHint>
+        </Hint>
       </div>
 
       <div className="flex flex-wrap gap-2">
@@ -107,7 +107,7 @@ export function LocalSchemaCard(props: LocalSchemaCardProps) {
             {card.canGenerate ? (
               <GenerateButton busy={busy} onGenerate={props.onGenerate} />
             ) : (
-              <WithHint hint={GENERATE_HINT}>
+              <Hint look="pill" text={GENERATE_HINT}>
                 {(describedBy) => (
                   <GenerateButton
                     busy={busy}
@@ -116,18 +116,18 @@ export function LocalSchemaCard(props: LocalSchemaCardProps) {
                     describedBy={describedBy}
                   />
                 )}
-              </WithHint>
+              </Hint>
             )}
           </>
         )}
-        <WithHint hint={EXCEL_HINT}>
+        <Hint look="pill" text={EXCEL_HINT}>
           {(describedBy) => (
             <Button onClick={props.onExcel} disabled={waiting} aria-describedby={describedBy}>
               <FileSpreadsheet aria-hidden="true" className="size-4" />
               {" Excel"}
             </Button>
           )}
-        </WithHint>
+        </Hint>
       </div>
     </li>
   );

@@ -2,7 +2,7 @@ import { singleFlight } from "../../../../core/async";
 import type { AppStore } from "../../../../core/state";
 import { formulaCatalogAtom } from "../../state/designerAtoms";
 import type { FormulaFunction } from "../../domain/schemaModel";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../../core/logging";
 
 /** The backend call this use case needs. */
 export interface FormulaCatalogSource {

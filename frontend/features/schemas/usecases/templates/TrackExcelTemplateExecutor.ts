@@ -1,6 +1,6 @@
 import type { ExcelTemplateRecord } from "../../domain/schemaModel";
 import type { CompleteExcelTemplateExecutor } from "./CompleteExcelTemplateExecutor";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../../core/logging";
 import type { TemplateCompletionRegistry } from "./TemplateCompletionRegistry";
 import { isRunningStatus, statusOf, type TemplateApi } from "./templatePorts";
 

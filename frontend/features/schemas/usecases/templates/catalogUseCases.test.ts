@@ -11,7 +11,7 @@ import { ValidateFormulaExecutor } from "./ValidateFormulaExecutor";
 
 function loader() {
   const store = createStore();
-  const logger = { info: vi.fn(), warn: vi.fn(), error: vi.fn() };
+  const logger = { log: vi.fn(), info: vi.fn(), warn: vi.fn(), error: vi.fn() };
   const calls: ReturnType<typeof deferred<FormulaFunction[]>>[] = [];
   const api = {
     getFormulaFunctions: vi.fn(() => {

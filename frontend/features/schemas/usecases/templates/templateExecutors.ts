@@ -7,7 +7,7 @@ import {
   LoadFormulaCatalogExecutor,
   type FormulaCatalogSource,
 } from "./LoadFormulaCatalogExecutor";
-import { consoleLogger, type Logger } from "./logger";
+import { consoleLogger, type Logger } from "../../../../core/logging";
 import { RequestExcelTemplateExecutor } from "./RequestExcelTemplateExecutor";
 import { ResumePendingTemplatesExecutor } from "./ResumePendingTemplatesExecutor";
 import { SelectTemplateDirectoryExecutor } from "./SelectTemplateDirectoryExecutor";

@@ -1,6 +1,7 @@
 import { Download, RefreshCw, TriangleAlert } from "lucide-react";
-import { useEffect, useId, useRef, type ReactElement, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { prefersReducedMotion } from "../../../../core/controls/usePrefersReducedMotion";
+import { Hint } from "../../../../core/controls/Hint";
 import { Spinner } from "../../../../core/controls/Spinner";
 import type { UpdateInfo } from "../../../../core/host";
 import type { UpdateHost } from "../../usecases/Updater";
@@ -48,7 +49,7 @@ function PillContent({ state, info, install, restart }: PillContentProps) {
   switch (state.status) {
     case "AVAILABLE":
       return (
-        <WithTooltip text={updateTexts.availableTooltip(info)}>
+        <Hint align="end" text={updateTexts.availableTooltip(info)}>
           {(describedBy) => (
             <button
               type="button"
@@ -60,7 +61,7 @@ function PillContent({ state, info, install, restart }: PillContentProps) {
               <span>{updateTexts.availableLabel(info.version)}</span>
             </button>
           )}
-        </WithTooltip>
+        </Hint>
       );
     case "DOWNLOADING":
       return (
@@ -83,7 +84,7 @@ function PillContent({ state, info, install, restart }: PillContentProps) {
       );
     case "READY":
       return (
-        <WithTooltip text={updateTexts.readyTooltip}>
+        <Hint align="end" text={updateTexts.readyTooltip}>
           {(describedBy) => (
             <button
               type="button"
@@ -95,11 +96,11 @@ function PillContent({ state, info, install, restart }: PillContentProps) {
               <span>{updateTexts.readyLabel}</span>
             </button>
           )}
-        </WithTooltip>
+        </Hint>
       );
     case "FAILED":
       return (
-        <WithTooltip text={state.error ?? ""}>
+        <Hint align="end" text={state.error ?? ""}>
           {(describedBy) => (
             <button
               type="button"
@@ -111,7 +112,7 @@ function PillContent({ state, info, install, restart }: PillContentProps) {
               <span>{updateTexts.failedLabel}</span>
             </button>
           )}
-        </WithTooltip>
+        </Hint>
       );
     default:
       return null;
@@ -139,33 +140,5 @@ function SlideIn({ children }: { children: ReactNode }) {
     <div ref={frame} data-update-pill="" className="flex items-center px-1.5">
       {children}
     </div>
-  );
-}
-
-interface WithTooltipProps {
-  text: string;
-  /** Renders the owner, given the id of the bubble that describes it. */
-  children: (describedBy: string) => ReactElement;
-}
-
-/**
- * A bubble below the pill while it is hovered or focused. It stays in the document so
- * screen readers hear it as the button's description. Release notes may span lines, so
- * their breaks are kept; the bubble is right-aligned because the pill sits near the
- * window's right edge.
- */
-function WithTooltip({ text, children }: WithTooltipProps) {
-  const id = useId();
-  return (
-    <span className="group/update-tip relative inline-flex">
-      {children(id)}
-      <span
-        id={id}
-        role="tooltip"
-        className="pointer-events-none absolute top-full right-0 z-50 mt-2 w-max max-w-72 rounded-md border border-zinc-700 bg-zinc-900 px-2.5 py-1.5 text-xs whitespace-pre-line text-zinc-100 opacity-0 shadow-lg transition-opacity duration-150 group-focus-within/update-tip:opacity-100 group-hover/update-tip:opacity-100"
-      >
-        {text}
-      </span>
-    </span>
   );
 }
