@@ -21,13 +21,10 @@ interface SessionAnswer {
 
 /** Sign-in and revalidation of the session against the backend. */
 export class AuthRepository {
-  private readonly client: ApiClient;
-  private readonly sessions: LocalSessionStore;
-
-  constructor(client: ApiClient = sharedClient, sessions: LocalSessionStore = SessionStore) {
-    this.client = client;
-    this.sessions = sessions;
-  }
+  constructor(
+    private readonly client: ApiClient = sharedClient,
+    private readonly sessions: LocalSessionStore = SessionStore,
+  ) {}
 
   async login(credentials: Credentials): Promise<StoredSession> {
     try {

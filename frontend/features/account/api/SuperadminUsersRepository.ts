@@ -28,11 +28,7 @@ const USERS_PATH = "/auth/superadmin/users";
 
 /** The tenant's user administration, open to its administrators. */
 export class SuperadminUsersRepository {
-  private readonly client: ApiClient;
-
-  constructor(client: ApiClient = sharedClient) {
-    this.client = client;
-  }
+  constructor(private readonly client: ApiClient = sharedClient) {}
 
   async listUsers(tenantId: string): Promise<TenantUser[]> {
     try {

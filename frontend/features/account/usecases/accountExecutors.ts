@@ -1,14 +1,19 @@
 import type { SharedCollaborators } from "../../../core/registry";
 import { AuthRepository } from "../api/AuthRepository";
 import { SuperadminUsersRepository } from "../api/SuperadminUsersRepository";
-import { LoginExecutor, ReloadSessionExecutor, type AuthActions } from "./authExecutors";
+import {
+  createAuthExecutors,
+  type AuthActions,
+  type LoginExecutor,
+  type ReloadSessionExecutor,
+} from "./authExecutors";
 import { createTenantUsersActions, type TenantUsersActions } from "./tenantUsersActions";
 
 /** Sign-in and account's part of the executor registry. */
 export interface AccountExecutors {
   loginExecutor: LoginExecutor;
   reloadSessionExecutor: ReloadSessionExecutor;
-  /** Forwards to the two executors above. */
+  /** Hands out the two executors above. */
   authActions: AuthActions;
   tenantUsersActions: TenantUsersActions;
 }
@@ -17,16 +22,8 @@ export function createAccountExecutors({
   client,
   store,
 }: Pick<SharedCollaborators, "client" | "store">): AccountExecutors {
-  const auth = new AuthRepository(client);
-  const loginExecutor = new LoginExecutor(auth);
-  const reloadSessionExecutor = new ReloadSessionExecutor(auth);
   return {
-    loginExecutor,
-    reloadSessionExecutor,
-    authActions: {
-      login: (credentials) => loginExecutor.execute(credentials),
-      reloadSession: () => reloadSessionExecutor.execute(),
-    },
+    ...createAuthExecutors(new AuthRepository(client)),
     tenantUsersActions: createTenantUsersActions(new SuperadminUsersRepository(client), store),
   };
 }

@@ -1,28 +1,29 @@
 import type { StoredSession } from "../../../core/session";
-import { AuthRepository, type Credentials } from "../api/AuthRepository";
+import type { AuthRepository, Credentials } from "../api/AuthRepository";
 
-export class LoginExecutor {
-  private readonly repository: AuthRepository;
-  constructor(repository: AuthRepository) {
-    this.repository = repository;
-  }
-  execute(credentials: Credentials): Promise<StoredSession> {
-    return this.repository.login(credentials);
-  }
+/** Signs in: the repository's `login`, as it is. */
+export interface LoginExecutor {
+  execute: (credentials: Credentials) => Promise<StoredSession>;
 }
 
-export class ReloadSessionExecutor {
-  private readonly repository: AuthRepository;
-  constructor(repository: AuthRepository) {
-    this.repository = repository;
-  }
-  execute(): Promise<StoredSession> {
-    return this.repository.reloadSession();
-  }
+/** Renews the session from the stored refresh pair: the repository's `reloadSession`. */
+export interface ReloadSessionExecutor {
+  execute: () => Promise<StoredSession>;
 }
 
 /** The authentication port handed to screens and to other features. */
 export interface AuthActions {
   login(credentials: Credentials): Promise<StoredSession>;
   reloadSession(): Promise<StoredSession>;
+}
+
+/** The two sign-in use cases over one repository, and the port that hands them out. */
+export function createAuthExecutors(auth: Pick<AuthRepository, "login" | "reloadSession">) {
+  const loginExecutor: LoginExecutor = { execute: (credentials) => auth.login(credentials) };
+  const reloadSessionExecutor: ReloadSessionExecutor = { execute: () => auth.reloadSession() };
+  const authActions: AuthActions = {
+    login: loginExecutor.execute,
+    reloadSession: reloadSessionExecutor.execute,
+  };
+  return { loginExecutor, reloadSessionExecutor, authActions };
 }

@@ -14,13 +14,10 @@ const instancePath = (id: string) => `/dashboard/instances/${pathSegment(id)}`;
 
 /** The backend's "/dashboard" endpoints: templates, suggestions, instances, the main one. */
 export class DashboardHttpService {
-  readonly httpService: ApiClient;
-  private readonly logger: Logger;
-
-  constructor(httpService: ApiClient, logger: Logger = console) {
-    this.httpService = httpService;
-    this.logger = logger;
-  }
+  constructor(
+    readonly httpService: ApiClient,
+    private readonly logger: Logger = console,
+  ) {}
 
   async listTemplates(): Promise<DashboardTemplate[]> {
     const answer = await this.call("list templates", () =>

@@ -9,18 +9,7 @@ import type {
   RenderedDashboard,
 } from "../domain/dashboardModel";
 import { storedSessionAuthPort, type AuthPort } from "./authPort";
-import {
-  CreateInstanceExecutor,
-  DeleteInstanceExecutor,
-  GetDefaultInstanceIdExecutor,
-  GetInstanceExecutor,
-  GetSuggestionsExecutor,
-  ListInstancesExecutor,
-  ListTemplatesExecutor,
-  RenderInstanceExecutor,
-  SetDefaultInstanceIdExecutor,
-  type DashboardService,
-} from "./dashboardUseCases";
+import { createDashboardUseCases, type DashboardService } from "./dashboardUseCases";
 
 /** What the dashboards' screens call; every entry runs its use case. */
 export interface DashboardApi {
@@ -54,26 +43,18 @@ export function createDashboardExecutors(
     collaborators.dashboardService ??
     new DashboardHttpService(collaborators.client, collaborators.logger);
   const authPort = collaborators.authPort ?? storedSessionAuthPort();
-  const listTemplates = new ListTemplatesExecutor(service);
-  const getSuggestions = new GetSuggestionsExecutor(service);
-  const createInstance = new CreateInstanceExecutor(service);
-  const listInstances = new ListInstancesExecutor(service);
-  const getInstance = new GetInstanceExecutor(service);
-  const renderInstance = new RenderInstanceExecutor(service);
-  const deleteInstance = new DeleteInstanceExecutor(service);
-  const getDefaultInstanceId = new GetDefaultInstanceIdExecutor(service, authPort);
-  const setDefaultInstanceId = new SetDefaultInstanceIdExecutor(service, authPort);
+  const useCases = createDashboardUseCases(service, authPort);
   return {
     dashboardApi: {
-      listTemplates: () => listTemplates.execute(),
-      getSuggestions: () => getSuggestions.execute(),
-      createInstance: (input) => createInstance.execute(input),
-      listInstances: () => listInstances.execute(),
-      getInstance: (id) => getInstance.execute(id),
-      renderInstance: (id) => renderInstance.execute(id),
-      deleteInstance: (id) => deleteInstance.execute(id),
-      getDefaultInstanceId: () => getDefaultInstanceId.execute(),
-      setDefaultInstanceId: (id) => setDefaultInstanceId.execute(id),
+      listTemplates: useCases.listTemplates.execute,
+      getSuggestions: useCases.getSuggestions.execute,
+      createInstance: useCases.createInstance.execute,
+      listInstances: useCases.listInstances.execute,
+      getInstance: useCases.getInstance.execute,
+      renderInstance: useCases.renderInstance.execute,
+      deleteInstance: useCases.deleteInstance.execute,
+      getDefaultInstanceId: useCases.getDefaultInstanceId.execute,
+      setDefaultInstanceId: useCases.setDefaultInstanceId.execute,
     },
   };
 }

@@ -1,6 +1,5 @@
 import { AppError } from "../../../core/errors";
 import type { DashboardHttpService } from "../api/DashboardHttpService";
-import type { CreateDashboardInput } from "../domain/dashboardModel";
 import type { AuthPort } from "./authPort";
 
 // One use case per backend operation. They forward argument and answer unchanged; the two
@@ -20,53 +19,19 @@ export type DashboardService = Pick<
   | "setDefaultInstanceId"
 >;
 
-export class ListTemplatesExecutor {
-  constructor(readonly dashboardService: DashboardService) {}
-  execute() {
-    return this.dashboardService.listTemplates();
-  }
+type Operation = keyof DashboardService;
+
+/** A use case that forwards one operation of the service. */
+export interface DashboardUseCase<K extends Operation> {
+  readonly dashboardService: DashboardService;
+  execute: DashboardService[K];
 }
 
-export class GetSuggestionsExecutor {
-  constructor(readonly dashboardService: DashboardService) {}
-  execute() {
-    return this.dashboardService.getSuggestions();
-  }
-}
-
-export class CreateInstanceExecutor {
-  constructor(readonly dashboardService: DashboardService) {}
-  execute(input: CreateDashboardInput) {
-    return this.dashboardService.createInstance(input);
-  }
-}
-
-export class ListInstancesExecutor {
-  constructor(readonly dashboardService: DashboardService) {}
-  execute() {
-    return this.dashboardService.listInstances();
-  }
-}
-
-export class GetInstanceExecutor {
-  constructor(readonly dashboardService: DashboardService) {}
-  execute(id: string) {
-    return this.dashboardService.getInstance(id);
-  }
-}
-
-export class RenderInstanceExecutor {
-  constructor(readonly dashboardService: DashboardService) {}
-  execute(id: string) {
-    return this.dashboardService.renderInstance(id);
-  }
-}
-
-export class DeleteInstanceExecutor {
-  constructor(readonly dashboardService: DashboardService) {}
-  execute(id: string) {
-    return this.dashboardService.deleteInstance(id);
-  }
+/** A use case of the main-dashboard preference: asks the port before it forwards. */
+export interface PreferenceUseCase<K extends Operation> {
+  readonly dashboardHttp: DashboardService;
+  readonly authPort: AuthPort;
+  execute: DashboardService[K];
 }
 
 // Refused before anything is sent: without a session the request could only come back 401.
@@ -76,24 +41,32 @@ function ensureSignedIn(authPort: AuthPort): void {
   }
 }
 
-export class GetDefaultInstanceIdExecutor {
-  constructor(
-    readonly dashboardHttp: DashboardService,
-    readonly authPort: AuthPort,
-  ) {}
-  async execute() {
-    ensureSignedIn(this.authPort);
-    return this.dashboardHttp.getDefaultInstanceId();
-  }
-}
-
-export class SetDefaultInstanceIdExecutor {
-  constructor(
-    readonly dashboardHttp: DashboardService,
-    readonly authPort: AuthPort,
-  ) {}
-  async execute(id: string) {
-    ensureSignedIn(this.authPort);
-    return this.dashboardHttp.setDefaultInstanceId(id);
-  }
+/** Every dashboard use case, over one service and one authentication port. */
+export function createDashboardUseCases(service: DashboardService, authPort: AuthPort) {
+  const forward = <K extends Operation>(execute: DashboardService[K]): DashboardUseCase<K> => ({
+    dashboardService: service,
+    execute,
+  });
+  const preference = <K extends Operation>(execute: DashboardService[K]): PreferenceUseCase<K> => ({
+    dashboardHttp: service,
+    authPort,
+    execute,
+  });
+  return {
+    listTemplates: forward<"listTemplates">(() => service.listTemplates()),
+    getSuggestions: forward<"getSuggestions">(() => service.getSuggestions()),
+    createInstance: forward<"createInstance">((input) => service.createInstance(input)),
+    listInstances: forward<"listInstances">(() => service.listInstances()),
+    getInstance: forward<"getInstance">((id) => service.getInstance(id)),
+    renderInstance: forward<"renderInstance">((id) => service.renderInstance(id)),
+    deleteInstance: forward<"deleteInstance">((id) => service.deleteInstance(id)),
+    getDefaultInstanceId: preference<"getDefaultInstanceId">(async () => {
+      ensureSignedIn(authPort);
+      return service.getDefaultInstanceId();
+    }),
+    setDefaultInstanceId: preference<"setDefaultInstanceId">(async (id) => {
+      ensureSignedIn(authPort);
+      return service.setDefaultInstanceId(id);
+    }),
+  };
 }

@@ -41,11 +41,7 @@ export interface LinkResult {
 
 /** The backend's document engine: uploads, ingestion jobs, reviews and link suggestions. */
 export class DocEngineHttpService {
-  readonly httpService: ApiClient;
-
-  constructor(httpService: ApiClient = apiClient) {
-    this.httpService = httpService;
-  }
+  constructor(readonly httpService: ApiClient = apiClient) {}
 
   getPresignedURL(metadata: UploadMetadata): Promise<PresignedUpload> {
     return this.call(async () =>

@@ -11,20 +11,13 @@ import { consoleLogger, type Logger } from "../../../core/logging";
  * the limits unloaded, so the next caller tries again, and meanwhile the defaults apply.
  */
 export class LoadIngestionLimitsExecutor {
-  readonly http: Pick<DocEngineHttpService, "getIngestionLimits">;
-  readonly store: AppStore;
-  private readonly logger: Logger;
   private readonly read = singleFlight(() => this.load());
 
   constructor(
-    http: Pick<DocEngineHttpService, "getIngestionLimits">,
-    store: AppStore,
-    logger: Logger = consoleLogger,
-  ) {
-    this.http = http;
-    this.store = store;
-    this.logger = logger;
-  }
+    readonly http: Pick<DocEngineHttpService, "getIngestionLimits">,
+    readonly store: AppStore,
+    private readonly logger: Logger = consoleLogger,
+  ) {}
 
   /** The current limits; never rejects. */
   execute(): Promise<IngestionLimits> {

@@ -7,18 +7,14 @@ import { consoleLogger, type Logger } from "../../../core/logging";
 
 /** Reads the jobs waiting for a decision; one read at a time, shared by every caller. */
 export class LoadIngestionReviewsExecutor {
-  readonly http: Pick<DocEngineHttpService, "listIngestionReviews">;
-  readonly store: AppStore;
   /** The pending reviews; on failure the list held so far. Never rejects. */
   readonly execute: () => Promise<readonly IngestionReview[]>;
 
   constructor(
-    http: Pick<DocEngineHttpService, "listIngestionReviews">,
-    store: AppStore,
+    readonly http: Pick<DocEngineHttpService, "listIngestionReviews">,
+    readonly store: AppStore,
     logger: Logger = consoleLogger,
   ) {
-    this.http = http;
-    this.store = store;
     this.execute = listLoader({
       store,
       cell: ingestionReviewsAtom,

@@ -7,18 +7,14 @@ import { consoleLogger, type Logger } from "../../../core/logging";
 
 /** Reads the pending link suggestions; one read at a time, shared by every caller. */
 export class LoadLinkSuggestionsExecutor {
-  readonly http: Pick<DocEngineHttpService, "listLinkSuggestions">;
-  readonly store: AppStore;
   /** The pending suggestions; on failure the list held so far. Never rejects. */
   readonly execute: () => Promise<readonly LinkSuggestion[]>;
 
   constructor(
-    http: Pick<DocEngineHttpService, "listLinkSuggestions">,
-    store: AppStore,
+    readonly http: Pick<DocEngineHttpService, "listLinkSuggestions">,
+    readonly store: AppStore,
     logger: Logger = consoleLogger,
   ) {
-    this.http = http;
-    this.store = store;
     this.execute = listLoader({
       store,
       cell: linkSuggestionsAtom,

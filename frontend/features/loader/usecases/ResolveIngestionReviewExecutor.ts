@@ -17,25 +17,13 @@ export const DECISION_FAILED_MESSAGE = "No se pudo enviar la decisión";
  * decided elsewhere or lapsed meanwhile.
  */
 export class ResolveIngestionReviewExecutor {
-  readonly http: Pick<DocEngineHttpService, "resolveIngestionReview">;
-  readonly store: AppStore;
-  readonly tracker: Pick<TrackIngestionExecutor, "resume">;
-  readonly loadReviews: Pick<LoadIngestionReviewsExecutor, "execute">;
-  private readonly notices: Notices;
-
   constructor(
-    http: Pick<DocEngineHttpService, "resolveIngestionReview">,
-    store: AppStore,
-    tracker: Pick<TrackIngestionExecutor, "resume">,
-    loadReviews: Pick<LoadIngestionReviewsExecutor, "execute">,
-    notices: Notices,
-  ) {
-    this.http = http;
-    this.store = store;
-    this.tracker = tracker;
-    this.loadReviews = loadReviews;
-    this.notices = notices;
-  }
+    readonly http: Pick<DocEngineHttpService, "resolveIngestionReview">,
+    readonly store: AppStore,
+    readonly tracker: Pick<TrackIngestionExecutor, "resume">,
+    readonly loadReviews: Pick<LoadIngestionReviewsExecutor, "execute">,
+    private readonly notices: Notices,
+  ) {}
 
   /** Continues the load with the chosen corrections, in the order they were chosen. */
   async accept(review: IngestionReview, chosenIds: readonly BackendId[]): Promise<void> {

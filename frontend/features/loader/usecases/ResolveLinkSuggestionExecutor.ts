@@ -11,25 +11,13 @@ export const LINK_DECISION_FAILED_MESSAGE = "No se pudo guardar la decisión";
 
 /** Links or declines one suggestion; it leaves the list only once the backend agreed. */
 export class ResolveLinkSuggestionExecutor {
-  readonly http: Pick<DocEngineHttpService, "resolveLinkSuggestion">;
-  readonly store: AppStore;
-  readonly service: Pick<LinkSuggestionService, "acceptedMessage">;
-  readonly loadSuggestions: Pick<LoadLinkSuggestionsExecutor, "execute">;
-  private readonly notices: Notices;
-
   constructor(
-    http: Pick<DocEngineHttpService, "resolveLinkSuggestion">,
-    store: AppStore,
-    service: Pick<LinkSuggestionService, "acceptedMessage">,
-    loadSuggestions: Pick<LoadLinkSuggestionsExecutor, "execute">,
-    notices: Notices,
-  ) {
-    this.http = http;
-    this.store = store;
-    this.service = service;
-    this.loadSuggestions = loadSuggestions;
-    this.notices = notices;
-  }
+    readonly http: Pick<DocEngineHttpService, "resolveLinkSuggestion">,
+    readonly store: AppStore,
+    readonly service: Pick<LinkSuggestionService, "acceptedMessage">,
+    readonly loadSuggestions: Pick<LoadLinkSuggestionsExecutor, "execute">,
+    private readonly notices: Notices,
+  ) {}
 
   async execute(suggestion: LinkSuggestion, accept: boolean): Promise<void> {
     let result;

@@ -17,23 +17,14 @@ import { consoleLogger, type Logger } from "../../../core/logging";
  * effects call `poll` while the event stream is down.
  */
 export class TrackIngestionExecutor {
-  readonly http: Pick<DocEngineHttpService, "getUploadStatus">;
-  readonly store: AppStore;
-  private readonly notices: Notices;
-  private readonly logger: Logger;
   private readonly pollCycle = singleFlight(() => this.pollAll());
 
   constructor(
-    http: Pick<DocEngineHttpService, "getUploadStatus">,
-    store: AppStore,
-    notices: Notices,
-    logger: Logger = consoleLogger,
-  ) {
-    this.http = http;
-    this.store = store;
-    this.notices = notices;
-    this.logger = logger;
-  }
+    readonly http: Pick<DocEngineHttpService, "getUploadStatus">,
+    readonly store: AppStore,
+    private readonly notices: Notices,
+    private readonly logger: Logger = consoleLogger,
+  ) {}
 
   /** Starts following a stored upload; an upload without id cannot be followed. */
   register(uploadId: string, fileName: string): void {

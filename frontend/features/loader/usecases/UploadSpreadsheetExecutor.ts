@@ -21,25 +21,13 @@ export const MISSING_UPLOAD_URL_MESSAGE =
  * where it stopped; nothing is tracked unless the file was stored.
  */
 export class UploadSpreadsheetExecutor {
-  readonly dataLoaderHttpService: Pick<DocEngineHttpService, "getPresignedURL">;
-  readonly bucketHttpService: Pick<BucketHttpService, "UploadFileToPresignedURL">;
-  readonly store: AppStore;
-  readonly trackIngestion: Pick<TrackIngestionExecutor, "register">;
-  private readonly logger: Logger;
-
   constructor(
-    dataLoaderHttpService: Pick<DocEngineHttpService, "getPresignedURL">,
-    bucketHttpService: Pick<BucketHttpService, "UploadFileToPresignedURL">,
-    store: AppStore,
-    trackIngestion: Pick<TrackIngestionExecutor, "register">,
-    logger: Logger = consoleLogger,
-  ) {
-    this.dataLoaderHttpService = dataLoaderHttpService;
-    this.bucketHttpService = bucketHttpService;
-    this.store = store;
-    this.trackIngestion = trackIngestion;
-    this.logger = logger;
-  }
+    readonly dataLoaderHttpService: Pick<DocEngineHttpService, "getPresignedURL">,
+    readonly bucketHttpService: Pick<BucketHttpService, "UploadFileToPresignedURL">,
+    readonly store: AppStore,
+    readonly trackIngestion: Pick<TrackIngestionExecutor, "register">,
+    private readonly logger: Logger = consoleLogger,
+  ) {}
 
   async execute(metadata: UploadMetadata, file: File): Promise<void> {
     this.logger.log("[upload] iniciando subida", { name: metadata.name, sizeBytes: file.size });

@@ -10,11 +10,7 @@ interface FeedAnswer {
 
 /** The user's notifications feed on the backend, their own and their organisation's. */
 export class NotificationsRepository {
-  private readonly client: ApiClient;
-
-  constructor(client: ApiClient = sharedClient) {
-    this.client = client;
-  }
+  constructor(private readonly client: ApiClient = sharedClient) {}
 
   /** A page of the feed: the newest records, or with `since` what changed from then on. */
   async list(since?: string, limit?: number): Promise<FeedPage> {

@@ -7,16 +7,10 @@ import { notificationsAtom, unreadCountAtom } from "../state/notificationsAtoms"
  * rejects but leaves the local mark, so the panel never flickers back to unread.
  */
 export class MarkNotificationsReadExecutor {
-  private readonly repository: Pick<NotificationsRepository, "markRead" | "markAllRead">;
-  private readonly store: AppStore;
-
   constructor(
-    repository: Pick<NotificationsRepository, "markRead" | "markAllRead">,
-    store: AppStore,
-  ) {
-    this.repository = repository;
-    this.store = store;
-  }
+    private readonly repository: Pick<NotificationsRepository, "markRead" | "markAllRead">,
+    private readonly store: AppStore,
+  ) {}
 
   /** Marks one record read; a record not in the feed or already read sends nothing. */
   async one(id: string): Promise<void> {

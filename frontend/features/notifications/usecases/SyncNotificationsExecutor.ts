@@ -25,18 +25,16 @@ export const SYNC_LIMIT = 100;
  * load still under way at sign-out cannot bring the previous user's records back.
  */
 export class SyncNotificationsExecutor {
-  private readonly repository: Pick<NotificationsRepository, "list">;
-  private readonly store: AppStore;
   private cursor: string | null = null;
   private readonly seen = new Set<string>();
   private readonly running = singleFlight(() => this.runSync());
   private readonly starting = singleFlight(() => this.load());
   private epoch = 0;
 
-  constructor(repository: Pick<NotificationsRepository, "list">, store: AppStore) {
-    this.repository = repository;
-    this.store = store;
-  }
+  constructor(
+    private readonly repository: Pick<NotificationsRepository, "list">,
+    private readonly store: AppStore,
+  ) {}
 
   /** Loads the newest records and replaces the local feed; every state they report is seen. */
   start(): Promise<void> {

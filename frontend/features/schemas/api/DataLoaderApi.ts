@@ -15,11 +15,7 @@ import type {
  * the session headers and turns failures into the client's error types, which pass through.
  */
 export class DataLoaderApi {
-  private readonly client: ApiClient;
-
-  constructor(client: ApiClient) {
-    this.client = client;
-  }
+  constructor(private readonly client: ApiClient) {}
 
   /** First cloud save of a schema. */
   saveSchema(body: SchemaSaveBody): Promise<SchemaSaveResponse> {

@@ -4,12 +4,8 @@ import { persisting } from "./persistenceFailure";
 
 /** The local records of template requests. Every failure is a `LocalPersistenceError`. */
 export class ExcelTemplateRepository {
-  private readonly db: Dexie;
-
   /** `db` is the "SarnovaDb" declaration (see `SarnovaDb`); the table is looked up by name. */
-  constructor(db: Dexie) {
-    this.db = db;
-  }
+  constructor(private readonly db: Dexie) {}
 
   // Looked up inside each operation, so a missing table fails as a persistence error too.
   private get table(): Table<ExcelTemplateRecord, number> {

@@ -6,19 +6,11 @@ import type { LoadSchemasExecutor } from "./LoadSchemasExecutor";
 
 /** Makes a new empty local schema and opens it. */
 export class CreateSchemaExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "getSchemaByName" | "saveSchema">;
-  readonly loadSchemas: Pick<LoadSchemasExecutor, "execute">;
-  private readonly store: AppStore;
-
   constructor(
-    nodesBucket: Pick<NodeSchemaRepository, "getSchemaByName" | "saveSchema">,
-    store: AppStore,
-    loadSchemas: Pick<LoadSchemasExecutor, "execute">,
-  ) {
-    this.nodesBucket = nodesBucket;
-    this.store = store;
-    this.loadSchemas = loadSchemas;
-  }
+    readonly nodesBucket: Pick<NodeSchemaRepository, "getSchemaByName" | "saveSchema">,
+    private readonly store: AppStore,
+    readonly loadSchemas: Pick<LoadSchemasExecutor, "execute">,
+  ) {}
 
   /** `name` comes trimmed; names are unique as written (Ventas and ventas may coexist). */
   async execute(name: string): Promise<number> {

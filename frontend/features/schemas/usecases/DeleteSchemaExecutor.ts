@@ -9,19 +9,11 @@ import type { LoadSchemasExecutor } from "./LoadSchemasExecutor";
  * refresh lists it among the cloud-only schemas.
  */
 export class DeleteSchemaExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "deleteSchema">;
-  readonly loadSchemas: Pick<LoadSchemasExecutor, "execute">;
-  private readonly store: AppStore;
-
   constructor(
-    nodesBucket: Pick<NodeSchemaRepository, "deleteSchema">,
-    store: AppStore,
-    loadSchemas: Pick<LoadSchemasExecutor, "execute">,
-  ) {
-    this.nodesBucket = nodesBucket;
-    this.store = store;
-    this.loadSchemas = loadSchemas;
-  }
+    readonly nodesBucket: Pick<NodeSchemaRepository, "deleteSchema">,
+    private readonly store: AppStore,
+    readonly loadSchemas: Pick<LoadSchemasExecutor, "execute">,
+  ) {}
 
   async execute(id: number): Promise<void> {
     await this.nodesBucket.deleteSchema(id);

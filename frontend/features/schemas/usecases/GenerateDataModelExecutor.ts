@@ -11,22 +11,12 @@ import type { SyncSchemaExecutor } from "./SyncSchemaExecutor";
  * first when the cloud copy is missing or behind. The client only records the status.
  */
 export class GenerateDataModelExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">;
-  readonly http: Pick<DataLoaderApi, "generateDataModel">;
-  readonly syncSchema: Pick<SyncSchemaExecutor, "execute">;
-  readonly refreshCloudSchemas: Pick<RefreshCloudSchemasExecutor, "execute">;
-
   constructor(
-    nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">,
-    http: Pick<DataLoaderApi, "generateDataModel">,
-    syncSchema: Pick<SyncSchemaExecutor, "execute">,
-    refreshCloudSchemas: Pick<RefreshCloudSchemasExecutor, "execute">,
-  ) {
-    this.nodesBucket = nodesBucket;
-    this.http = http;
-    this.syncSchema = syncSchema;
-    this.refreshCloudSchemas = refreshCloudSchemas;
-  }
+    readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">,
+    readonly http: Pick<DataLoaderApi, "generateDataModel">,
+    readonly syncSchema: Pick<SyncSchemaExecutor, "execute">,
+    readonly refreshCloudSchemas: Pick<RefreshCloudSchemasExecutor, "execute">,
+  ) {}
 
   async execute(id: number): Promise<void> {
     const record = await this.nodesBucket.getSchema(id);

@@ -19,19 +19,11 @@ function canvasOf(schema: CloudSchema): Canvas {
 
 /** Copies a cloud schema onto this machine as a new, synced local schema. */
 export class ImportCloudSchemaExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "getSchemaByName" | "saveSchema">;
-  readonly loadSchemas: Pick<LoadSchemasExecutor, "execute">;
-  private readonly store: AppStore;
-
   constructor(
-    nodesBucket: Pick<NodeSchemaRepository, "getSchemaByName" | "saveSchema">,
-    store: AppStore,
-    loadSchemas: Pick<LoadSchemasExecutor, "execute">,
-  ) {
-    this.nodesBucket = nodesBucket;
-    this.store = store;
-    this.loadSchemas = loadSchemas;
-  }
+    readonly nodesBucket: Pick<NodeSchemaRepository, "getSchemaByName" | "saveSchema">,
+    private readonly store: AppStore,
+    readonly loadSchemas: Pick<LoadSchemasExecutor, "execute">,
+  ) {}
 
   /** Answers the new local id; the caller opens it. */
   async execute(schema: CloudSchema): Promise<number> {

@@ -5,13 +5,10 @@ import type { NodeSchemaRepository } from "../localDb/NodeSchemaRepository";
 
 /** Reads every local schema into the schema list. */
 export class LoadSchemasExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "getAllSchemas">;
-  private readonly store: AppStore;
-
-  constructor(nodesBucket: Pick<NodeSchemaRepository, "getAllSchemas">, store: AppStore) {
-    this.nodesBucket = nodesBucket;
-    this.store = store;
-  }
+  constructor(
+    readonly nodesBucket: Pick<NodeSchemaRepository, "getAllSchemas">,
+    private readonly store: AppStore,
+  ) {}
 
   async execute(): Promise<NodeSchema[]> {
     const schemas = await this.nodesBucket.getAllSchemas();

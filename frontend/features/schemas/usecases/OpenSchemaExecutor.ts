@@ -7,13 +7,10 @@ import { showOpenSchema } from "../state/designerCells";
 
 /** Puts a stored schema on the canvas. Its assistant history is the panel's to pick up. */
 export class OpenSchemaExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema">;
-  private readonly store: AppStore;
-
-  constructor(nodesBucket: Pick<NodeSchemaRepository, "getSchema">, store: AppStore) {
-    this.nodesBucket = nodesBucket;
-    this.store = store;
-  }
+  constructor(
+    readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema">,
+    private readonly store: AppStore,
+  ) {}
 
   async execute(id: number): Promise<void> {
     const record = await this.nodesBucket.getSchema(id);

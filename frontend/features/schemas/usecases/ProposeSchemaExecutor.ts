@@ -22,13 +22,10 @@ function messageOf(error: unknown): string {
  * (the given one, else the canvas). The answer arrives later as a live event.
  */
 export class ProposeSchemaExecutor {
-  readonly http: Pick<DataLoaderApi, "proposeSchema">;
-  private readonly store: AppStore;
-
-  constructor(http: Pick<DataLoaderApi, "proposeSchema">, store: AppStore) {
-    this.http = http;
-    this.store = store;
-  }
+  constructor(
+    readonly http: Pick<DataLoaderApi, "proposeSchema">,
+    private readonly store: AppStore,
+  ) {}
 
   /** Rethrows a failure to start (after recording it); callers may ignore it. */
   async execute(request: string, definition?: SchemaDefinition): Promise<void> {

@@ -39,19 +39,11 @@ function changed(before: NodeSchema, after: NodeSchema): boolean {
  * local schemas are still shown and the cloud-only list keeps what it had.
  */
 export class RefreshCloudSchemasExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "getAllSchemas" | "saveSchema">;
-  readonly http: Pick<DataLoaderApi, "listSchemas">;
-  private readonly store: AppStore;
-
   constructor(
-    nodesBucket: Pick<NodeSchemaRepository, "getAllSchemas" | "saveSchema">,
-    http: Pick<DataLoaderApi, "listSchemas">,
-    store: AppStore,
-  ) {
-    this.nodesBucket = nodesBucket;
-    this.http = http;
-    this.store = store;
-  }
+    readonly nodesBucket: Pick<NodeSchemaRepository, "getAllSchemas" | "saveSchema">,
+    readonly http: Pick<DataLoaderApi, "listSchemas">,
+    private readonly store: AppStore,
+  ) {}
 
   async execute(): Promise<NodeSchema[]> {
     const records = await this.nodesBucket.getAllSchemas();

@@ -31,16 +31,10 @@ function cloudFieldsOf(record: NodeSchema | undefined): Partial<NodeSchema> {
  * stored record, which only the cloud use cases change, so an autosave never loses a link.
  */
 export class SaveCurrentSchemaExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">;
-  private readonly store: AppStore;
-
   constructor(
-    nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">,
-    store: AppStore,
-  ) {
-    this.nodesBucket = nodesBucket;
-    this.store = store;
-  }
+    readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">,
+    private readonly store: AppStore,
+  ) {}
 
   async execute(): Promise<void> {
     const id = this.store.get(currentSchemaIdAtom);

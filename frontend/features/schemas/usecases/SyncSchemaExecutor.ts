@@ -12,19 +12,11 @@ import { SCHEMA_MISSING, SYNC_NO_TABLES, SYNC_READ_ONLY } from "./schemaErrors";
  * canvas store it first: this sends the stored record.
  */
 export class SyncSchemaExecutor {
-  readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">;
-  readonly http: Pick<DataLoaderApi, "saveSchema" | "updateSchema">;
-  readonly refreshCloudSchemas: Pick<RefreshCloudSchemasExecutor, "execute">;
-
   constructor(
-    nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">,
-    http: Pick<DataLoaderApi, "saveSchema" | "updateSchema">,
-    refreshCloudSchemas: Pick<RefreshCloudSchemasExecutor, "execute">,
-  ) {
-    this.nodesBucket = nodesBucket;
-    this.http = http;
-    this.refreshCloudSchemas = refreshCloudSchemas;
-  }
+    readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema" | "saveSchema">,
+    readonly http: Pick<DataLoaderApi, "saveSchema" | "updateSchema">,
+    readonly refreshCloudSchemas: Pick<RefreshCloudSchemasExecutor, "execute">,
+  ) {}
 
   async execute(id: number): Promise<void> {
     const record = await this.nodesBucket.getSchema(id);

@@ -14,16 +14,10 @@ import type {
  * (none before it is loaded: function names then pass unverified).
  */
 export class ValidateSchemaFormulasExecutor {
-  private readonly store: AppStore;
-  private readonly rules: Pick<SchemaFormulaRules, "validate">;
-
   constructor(
-    store: AppStore,
-    rules: Pick<SchemaFormulaRules, "validate"> = new SchemaFormulaRules(),
-  ) {
-    this.store = store;
-    this.rules = rules;
-  }
+    private readonly store: AppStore,
+    private readonly rules: Pick<SchemaFormulaRules, "validate"> = new SchemaFormulaRules(),
+  ) {}
 
   execute(definition: UncheckedDefinition): FormulaIssue[] {
     return this.rules.validate(definition, this.store.get(formulaCatalogAtom));

@@ -48,16 +48,10 @@ function stripped(tables: unknown[], keys: ReadonlySet<string>): unknown[] {
  * check and left out of the formula passes, so nothing here throws.
  */
 export class ValidateSchemaProposalExecutor {
-  private readonly structure: Pick<SchemaValidator, "validate">;
-  private readonly formulas: Pick<ValidateSchemaFormulasExecutor, "execute">;
-
   constructor(
-    structure: Pick<SchemaValidator, "validate">,
-    formulas: Pick<ValidateSchemaFormulasExecutor, "execute">,
-  ) {
-    this.structure = structure;
-    this.formulas = formulas;
-  }
+    private readonly structure: Pick<SchemaValidator, "validate">,
+    private readonly formulas: Pick<ValidateSchemaFormulasExecutor, "execute">,
+  ) {}
 
   execute(definition: UncheckedDefinition): ProposalCheckResult {
     const { isValid, errors } = this.structure.validate(definition);

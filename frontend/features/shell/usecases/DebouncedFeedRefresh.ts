@@ -7,14 +7,12 @@ export const FEED_REFRESH_DELAY_MS = 800;
  * events that asked for it were, and the records now count as seen.
  */
 export class DebouncedFeedRefresh {
-  private readonly feed: { sync(): Promise<unknown> };
-  private readonly delayMs: number;
   private timer: ReturnType<typeof setTimeout> | null = null;
 
-  constructor(feed: { sync(): Promise<unknown> }, delayMs = FEED_REFRESH_DELAY_MS) {
-    this.feed = feed;
-    this.delayMs = delayMs;
-  }
+  constructor(
+    private readonly feed: { sync(): Promise<unknown> },
+    private readonly delayMs = FEED_REFRESH_DELAY_MS,
+  ) {}
 
   request(): void {
     this.cancel();

@@ -25,22 +25,12 @@ type Warn = (message: string, error: unknown) => void;
  * browser never calls the host.
  */
 export class Updater {
-  private readonly host: UpdateHost;
-  private readonly store: AppStore;
-  private readonly cell: PrimitiveAtom<UpdateState>;
-  private readonly warn: Warn;
-
   constructor(
-    host: UpdateHost,
-    store: AppStore,
-    cell: PrimitiveAtom<UpdateState> = updateStateAtom,
-    warn: Warn = (message, error) => console.warn(message, error),
-  ) {
-    this.host = host;
-    this.store = store;
-    this.cell = cell;
-    this.warn = warn;
-  }
+    private readonly host: UpdateHost,
+    private readonly store: AppStore,
+    private readonly cell: PrimitiveAtom<UpdateState> = updateStateAtom,
+    private readonly warn: Warn = (message, error) => console.warn(message, error),
+  ) {}
 
   /**
    * Starts a check and follows the host's updater until the returned function is called.

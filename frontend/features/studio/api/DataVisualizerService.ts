@@ -19,13 +19,10 @@ function asClientError(error: unknown): ClientError {
 
 /** The backend's chart endpoints: generation jobs, saved charts and the analysis guide. */
 export class DataVisualizerService {
-  private readonly client: ApiClient;
-  private readonly logger: Logger;
-
-  constructor(client: ApiClient, logger: Logger = console) {
-    this.client = client;
-    this.logger = logger;
-  }
+  constructor(
+    private readonly client: ApiClient,
+    private readonly logger: Logger = console,
+  ) {}
 
   /** Starts a generation job; its outcome arrives later (event, job poll or feed). */
   generateDynamicCharts(request: GenerateChartsRequest): Promise<StartChartsAnswer> {
