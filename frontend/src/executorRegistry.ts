@@ -1,10 +1,12 @@
-import {
-  createAccountExecutors,
-  type AccountExecutors,
-} from "../features/account/usecases/accountExecutors";
+import { createAccountExecutors, type AccountExecutors } from "../features/account";
 import { apiClient } from "../core/api";
 import { createDashboardExecutors, type DashboardExecutors } from "../features/dashboards";
-import { HostEventStreamBridge, HostFileBridge, HostWindowBridge } from "../core/host";
+import {
+  HostEventStreamBridge,
+  HostFileBridge,
+  HostUpdateBridge,
+  HostWindowBridge,
+} from "../core/host";
 import { notices } from "../core/notices";
 import type { SharedCollaborators } from "../core/registry";
 import { appStore } from "../core/state";
@@ -13,8 +15,9 @@ import { createLoaderExecutors, type LoaderExecutors } from "../features/loader"
 import {
   createNotificationsExecutors,
   type NotificationsExecutors,
-} from "../features/notifications/usecases/notificationsExecutors";
+} from "../features/notifications";
 import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../features/schemas";
+import { createShellExecutors, type ShellExecutors } from "../features/shell";
 import { createStudioExecutors, type StudioExecutors } from "../features/studio";
 
 /**
@@ -24,7 +27,13 @@ import { createStudioExecutors, type StudioExecutors } from "../features/studio"
  * is not built fails to compile.
  */
 export interface ExecutorRegistry
-  extends LoaderExecutors, AccountExecutors, SchemaExecutors, StudioExecutors, DashboardExecutors {
+  extends
+    ShellExecutors,
+    LoaderExecutors,
+    AccountExecutors,
+    SchemaExecutors,
+    StudioExecutors,
+    DashboardExecutors {
   notifications: NotificationsExecutors;
 }
 
@@ -41,6 +50,7 @@ export function pageCollaborators(): SharedCollaborators {
       stream: new HostEventStreamBridge(),
       files: new HostFileBridge(),
       window: new HostWindowBridge(),
+      update: new HostUpdateBridge(),
     },
     validatorService: new ValidatorService(),
     database: new SarnovaDb(),
@@ -49,6 +59,7 @@ export function pageCollaborators(): SharedCollaborators {
 
 export function createExecutorRegistry(shared: SharedCollaborators): ExecutorRegistry {
   return {
+    ...createShellExecutors(shared),
     ...createLoaderExecutors(shared),
     ...createAccountExecutors(shared),
     ...createSchemaExecutors(shared),

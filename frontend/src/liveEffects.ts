@@ -1,7 +1,7 @@
 import { composeLiveEffects, type LiveEffectsTable } from "../core/live";
 import { loaderLiveEffects } from "../features/loader";
 import { schemaLiveEffects } from "../features/schemas";
-import { shellLiveEffects } from "../features/shell/usecases/shellLiveEffects";
+import { shellLiveEffects } from "../features/shell";
 import { studioLiveEffects } from "../features/studio";
 import type { ExecutorRegistry } from "./executorRegistry";
 

@@ -1,15 +1,18 @@
 import { createBrowserRouter } from "react-router";
-import { SignInPage } from "../features/account/ui/signIn/SignInPage";
+import { SignInPage } from "../features/account";
+import { NotificationsBell } from "../features/notifications";
+import {
+  AppLayout,
+  GlobalEffects,
+  NotFoundPage,
+  PublicLayout,
+  RoleGuard,
+  UnauthorizedPage,
+  createSingleFlightRestore,
+  sectionRoutes,
+} from "../features/shell";
 import type { SharedCollaborators } from "../core/registry";
 import { Role } from "../core/session";
-import { NotificationsBell } from "../features/notifications/ui/NotificationsBell";
-import { AppLayout } from "../features/shell/ui/layout/AppLayout";
-import { NotFoundPage, UnauthorizedPage } from "../features/shell/ui/layout/EmptyPages";
-import { PublicLayout } from "../features/shell/ui/layout/PublicLayout";
-import { sectionRoutes } from "../features/shell/ui/navigation/sectionRoutes";
-import { GlobalEffects } from "../features/shell/ui/session/GlobalEffects";
-import { RoleGuard } from "../features/shell/ui/session/RoleGuard";
-import { createSingleFlightRestore } from "../features/shell/usecases/restoreSession";
 import logoMark from "./assets/virelant-logo-mark.png";
 import type { ExecutorRegistry } from "./executorRegistry";
 import { createLiveEffects } from "./liveEffects";

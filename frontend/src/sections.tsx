@@ -1,8 +1,8 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { Role } from "../core/session";
 import { LoaderPage, LoaderSection } from "../features/loader";
-import { AccountPage } from "../features/account/ui/AccountPage";
-import type { Section } from "../features/shell/ui/navigation/sections";
+import { AccountPage } from "../features/account";
+import type { Section } from "../features/shell";
 
 // The designer carries the graph editor, so it loads with its route instead of at start-up.
 const DesignerPage = lazy(() => import("../features/schemas/ui/DesignerPage"));

@@ -28,10 +28,7 @@ const GLYPHS: Record<string, LucideIcon> = {
 
 const DEFAULT_GLYPH = LayoutGrid;
 
-export function templateGlyph(icon: string): LucideIcon {
-  return GLYPHS[icon] ?? DEFAULT_GLYPH;
-}
-
+/** The glyph of a template icon name; names it does not know get the plain grid. */
 export function TemplateGlyph({
   icon,
   className = "size-5",

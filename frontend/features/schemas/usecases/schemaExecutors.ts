@@ -47,11 +47,12 @@ export interface SchemaExecutors extends SchemaProposalOutcome, TemplateExecutor
 export type SchemaCollaborators = Pick<
   SharedCollaborators,
   "client" | "store" | "notices" | "database"
-> & {
-  dataLoaderApi?: DataLoaderApi;
-  /** The host's folder dialog and downloads, for the templates; tests pass a fake. */
-  templateFiles?: TemplateDeps["files"];
-};
+> &
+  Partial<Pick<SharedCollaborators, "host">> & {
+    dataLoaderApi?: DataLoaderApi;
+    /** The host's folder dialog and downloads, for the templates; tests pass a fake. */
+    templateFiles?: TemplateDeps["files"];
+  };
 
 /**
  * Builds every schema use case once, over one connection to the local database (Dexie opens
@@ -112,7 +113,7 @@ export function createSchemaExecutors(collaborators: SchemaCollaborators): Schem
       api: dataLoaderApi,
       schemas: nodesBucket,
       templates: templatesBucket,
-      files: collaborators.templateFiles ?? new TemplateFileSystem(),
+      files: collaborators.templateFiles ?? new TemplateFileSystem(collaborators.host?.files),
       store,
       notices,
       saveCurrentSchemaExecutor,

@@ -8,11 +8,6 @@ export const CHART_PROVIDERS: readonly ChartProvider[] = [
 
 export const DEFAULT_CHART_PROVIDER: ChartProvider = CHART_PROVIDERS[0]!;
 
-/** The provider with this `id`, or the default one. */
-export function chartProviderById(id: string): ChartProvider {
-  return CHART_PROVIDERS.find((provider) => provider.id === id) ?? DEFAULT_CHART_PROVIDER;
-}
-
 /** The generation request for a prompt sent with a provider; empty fields are left out. */
 export function chartRequestFor(prompt: string, provider: ChartProvider): GenerateChartsRequest {
   const request: GenerateChartsRequest = { queryPrompt: prompt };

@@ -31,7 +31,7 @@ const middle = () => screen.getByRole("button", { name: /^(Maximizar|Restaurar)$
 
 describe("WindowControls", () => {
   it("draws nothing in a plain browser", () => {
-    const { container } = render(<WindowControls />);
+    const { container } = render(<WindowControls host={new HostWindowBridge()} />);
     expect(container.innerHTML).toBe("");
   });
 

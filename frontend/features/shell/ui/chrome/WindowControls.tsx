@@ -1,22 +1,21 @@
 import { useEffect, useState, type ReactNode } from "react";
-import { HostWindowBridge, WINDOW_EVENTS } from "../../../../core/host";
+import { WINDOW_EVENTS, type HostWindowBridge } from "../../../../core/host";
 
-type WindowHost = Pick<
+export type WindowHost = Pick<
   HostWindowBridge,
   "isAvailable" | "minimise" | "toggleMaximise" | "isMaximised" | "quit" | "on"
 >;
 
-const sharedHost = new HostWindowBridge();
-
 interface WindowControlsProps {
-  host?: WindowHost;
+  /** The page's window bridge, from the registry. */
+  host: WindowHost;
 }
 
 /**
  * Minimise, maximise or restore, and close, for the frameless window. Only the desktop host
  * has a window to control: in a plain browser nothing is drawn.
  */
-export function WindowControls({ host = sharedHost }: WindowControlsProps) {
+export function WindowControls({ host }: WindowControlsProps) {
   return host.isAvailable() ? <HostWindowButtons host={host} /> : null;
 }
 

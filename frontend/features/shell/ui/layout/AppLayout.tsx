@@ -1,6 +1,8 @@
 import { useAtomValue } from "jotai";
 import type { ReactNode } from "react";
 import { Outlet } from "react-router";
+import { useExecutors } from "../../../../core/registry";
+import type { ShellExecutors } from "../../usecases/shellExecutors";
 import { NoticeViewport } from "../chrome/NoticeViewport";
 import { WindowControls } from "../chrome/WindowControls";
 import { SectionNav } from "../navigation/SectionNav";
@@ -20,6 +22,7 @@ interface AppLayoutProps {
 export function AppLayout({ logoSrc, sections, actions }: AppLayoutProps) {
   // Exposed on the frame so the state of the live connection can be inspected from outside.
   const connection = useAtomValue(connectionStateAtom);
+  const { windowHost, updateHost } = useExecutors<ShellExecutors>();
   return (
     <div data-connection-state={connection} className="flex h-full flex-col bg-black">
       <TitleBar
@@ -27,9 +30,9 @@ export function AppLayout({ logoSrc, sections, actions }: AppLayoutProps) {
         navigation={<SectionNav sections={sections} />}
         actions={
           <>
-            <UpdatePill />
+            <UpdatePill host={updateHost} />
             {actions}
-            <WindowControls />
+            <WindowControls host={windowHost} />
           </>
         }
       />

@@ -12,7 +12,7 @@ afterEach(() => {
   shell = undefined;
 });
 
-function renderPill(host?: UpdateHost) {
+function renderPill(host: UpdateHost) {
   return render(
     <Provider store={createStore()}>
       <UpdatePill host={host} />
@@ -47,7 +47,7 @@ describe("UpdatePill in a plain browser", () => {
     }
 
     // The real bridge too: without the host's runtime there is nothing to draw.
-    expect(renderPill().container.innerHTML).toBe("");
+    expect(renderPill(new HostUpdateBridge()).container.innerHTML).toBe("");
   });
 });
 

@@ -7,17 +7,18 @@ import type { UpdateInfo } from "../../../../core/host";
 import type { UpdateHost } from "../../usecases/Updater";
 import { isPillShown, type UpdateState } from "../../domain/updateState";
 import { updateTexts } from "../../domain/updateTexts";
-import { sharedUpdateHost, useUpdater } from "./useUpdater";
+import { useUpdater } from "./useUpdater";
 
 interface UpdatePillProps {
-  host?: UpdateHost;
+  /** The page's update bridge, from the registry. */
+  host: UpdateHost;
 }
 
 /**
  * The title bar's offer of a newer version, its download and the restart into it. Only the
  * desktop host updates itself: in a plain browser nothing is drawn and nothing is asked.
  */
-export function UpdatePill({ host = sharedUpdateHost }: UpdatePillProps) {
+export function UpdatePill({ host }: UpdatePillProps) {
   return host.isAvailable() ? <HostUpdatePill host={host} /> : null;
 }
 

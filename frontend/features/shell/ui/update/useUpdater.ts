@@ -1,11 +1,8 @@
 import { useAtomValue, useStore } from "jotai";
 import { useCallback, useEffect, useMemo } from "react";
-import { HostUpdateBridge } from "../../../../core/host";
 import { updateStateAtom } from "../../state/updateAtoms";
 import { Updater, type UpdateHost } from "../../usecases/Updater";
 import type { UpdateState } from "../../domain/updateState";
-
-export const sharedUpdateHost: UpdateHost = new HostUpdateBridge();
 
 export interface UseUpdater {
   state: UpdateState;
@@ -17,7 +14,7 @@ export interface UseUpdater {
  * The update state and its two actions. Each mount starts a new check and follows the
  * host's updater until unmount; the state itself lives in the page's store.
  */
-export function useUpdater(host: UpdateHost = sharedUpdateHost): UseUpdater {
+export function useUpdater(host: UpdateHost): UseUpdater {
   const store = useStore();
   const updater = useMemo(() => new Updater(host, store), [host, store]);
   useEffect(() => updater.start(), [updater]);
