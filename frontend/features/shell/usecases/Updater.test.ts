@@ -1,19 +1,10 @@
 import { createStore } from "jotai";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { HostUpdateBridge } from "../../../core/host";
+import { deferred } from "../../../core/testing/deferred";
 import { installFakeWebshell, type FakeWebshell } from "../../../core/testing/fakeWebshell";
 import { updateStateAtom } from "../state/updateAtoms";
 import { Updater, type UpdateHost } from "./Updater";
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 /** Lets every pending promise reaction run, the check's answer included. */
 const settled = () => new Promise((resolve) => setTimeout(resolve, 0));

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { Provider, createStore } from "jotai";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { HostUpdateBridge } from "../../../../core/host";
+import { deferred } from "../../../../core/testing/deferred";
 import { installFakeWebshell, type FakeWebshell } from "../../../../core/testing/fakeWebshell";
 import { UpdatePill } from "./UpdatePill";
 import type { UpdateHost } from "../../usecases/Updater";
@@ -18,14 +19,6 @@ function renderPill(host: UpdateHost) {
       <UpdatePill host={host} />
     </Provider>,
   );
-}
-
-function deferred() {
-  let resolve!: (value: unknown) => void;
-  const promise = new Promise<unknown>((res) => {
-    resolve = res;
-  });
-  return { promise, resolve };
 }
 
 describe("UpdatePill in a plain browser", () => {
@@ -74,7 +67,7 @@ describe("UpdatePill inside the desktop host", () => {
 
   it("stays hidden while checking and when there is nothing newer", async () => {
     shell = installFakeWebshell();
-    const check = deferred();
+    const check = deferred<unknown>();
     shell.handlers.set("virelant.UpdateService.Check", () => check.promise);
     const { container } = renderPill(new HostUpdateBridge());
     expect(shell.calls.map((call) => call.name)).toEqual(["virelant.UpdateService.Check"]);
@@ -85,7 +78,7 @@ describe("UpdatePill inside the desktop host", () => {
 
   it("walks from the offer through the download to the restart and its retry", async () => {
     shell = installFakeWebshell();
-    const install = deferred();
+    const install = deferred<unknown>();
     shell.handlers.set("virelant.UpdateService.Check", () => ({
       version: "0.2.0",
       notes: "",
