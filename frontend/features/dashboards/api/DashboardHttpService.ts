@@ -1,4 +1,4 @@
-import type { Logger } from "../../../core/logging";
+import { consoleLogger, type Logger } from "../../../core/logging";
 import { pathSegment, type ApiClient } from "../../../core/api";
 import { ClientError, mapServerError } from "../../../core/errors";
 import type {
@@ -16,7 +16,7 @@ const instancePath = (id: string) => `/dashboard/instances/${pathSegment(id)}`;
 export class DashboardHttpService {
   constructor(
     readonly httpService: ApiClient,
-    private readonly logger: Logger = console,
+    private readonly logger: Logger = consoleLogger,
   ) {}
 
   async listTemplates(): Promise<DashboardTemplate[]> {

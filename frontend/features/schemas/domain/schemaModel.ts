@@ -98,7 +98,7 @@ export interface FormulaIssue {
   message: string;
 }
 
-// ---- The canvas and the local store ----
+// ---- The canvas and the local database ----
 
 export interface CanvasPosition {
   x: number;

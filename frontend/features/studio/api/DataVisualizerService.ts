@@ -1,4 +1,4 @@
-import type { Logger } from "../../../core/logging";
+import { consoleLogger, type Logger } from "../../../core/logging";
 import { pathSegment, type ApiClient } from "../../../core/api";
 import { ClientError, mapServerError } from "../../../core/errors";
 import type {
@@ -21,7 +21,7 @@ function asClientError(error: unknown): ClientError {
 export class DataVisualizerService {
   constructor(
     private readonly client: ApiClient,
-    private readonly logger: Logger = console,
+    private readonly logger: Logger = consoleLogger,
   ) {}
 
   /** Starts a generation job; its outcome arrives later (event, job poll or feed). */

@@ -1,4 +1,4 @@
-import type { Logger } from "../../../core/logging";
+import { consoleLogger, type Logger } from "../../../core/logging";
 import {
   JobStatus,
   NotificationType,
@@ -62,7 +62,11 @@ function takeOutcome(job: JobReport, outcome: ChartOutcome, fallback: string): v
  */
 export function chartJobPoller(
   executors: StudioLiveExecutors,
-  { store = appStore, logger = console, pollIntervalMs = CHART_JOB_POLL_MS }: StudioLiveOptions,
+  {
+    store = appStore,
+    logger = consoleLogger,
+    pollIntervalMs = CHART_JOB_POLL_MS,
+  }: StudioLiveOptions,
 ): JobPoller {
   return (stream) => {
     let plan = 0;
