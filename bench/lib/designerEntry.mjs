@@ -7,21 +7,13 @@ import { createRoot } from "react-dom/client";
 import { ExecutorRegistryProvider } from "../../frontend/core/registry/index.ts";
 import { showOpenSchema } from "../../frontend/features/schemas/state/designerCells.ts";
 import { SchemaEditor } from "../../frontend/features/schemas/ui/editor/SchemaEditor.tsx";
-import {
-  createExecutorRegistry,
-  pageCollaborators,
-} from "../../frontend/src/executorRegistry.ts";
+import { createExecutorRegistry, pageCollaborators } from "../../frontend/src/executorRegistry.ts";
 import "../../frontend/src/index.css";
 
 export function openEditor(container, schema) {
   const shared = pageCollaborators();
   const registry = createExecutorRegistry(shared);
-  showOpenSchema(shared.store, {
-    id: 1,
-    readOnly: false,
-    syncState: "local",
-    ...schema,
-  });
+  showOpenSchema(shared.store, { id: 1, readOnly: false, syncState: "local", ...schema });
   createRoot(container).render(
     createElement(
       Provider,

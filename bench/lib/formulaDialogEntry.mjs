@@ -27,11 +27,7 @@ export function mount(container, { nodes, catalog, target }) {
     validateSchemaFormulasExecutor: new ValidateSchemaFormulasExecutor(store),
   };
   createRoot(container).render(
-    h(
-      Provider,
-      { store },
-      h(ExecutorRegistryProvider, { registry }, h(FormulaDialog)),
-    ),
+    h(Provider, { store }, h(ExecutorRegistryProvider, { registry }, h(FormulaDialog))),
   );
   store.set(formulaEditorTargetAtom, target);
 }

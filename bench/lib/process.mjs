@@ -3,25 +3,14 @@
 import { spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 
-export function startAndWaitFor(
-  cmd,
-  args,
-  { env = {}, pattern, stream = "stdout", timeoutMs = 30_000 },
-) {
+export function startAndWaitFor(cmd, args, { env = {}, pattern, stream = "stdout", timeoutMs = 30_000 }) {
   const started = process.hrtime.bigint();
-  const proc = spawn(cmd, args, {
-    env: { ...process.env, ...env },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const proc = spawn(cmd, args, { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
   return new Promise((resolve, reject) => {
     let text = "";
     const timer = setTimeout(() => {
       proc.kill("SIGKILL");
-      reject(
-        new Error(
-          `${cmd} did not print ${pattern} within ${timeoutMs} ms:\n${text}`,
-        ),
-      );
+      reject(new Error(`${cmd} did not print ${pattern} within ${timeoutMs} ms:\n${text}`));
     }, timeoutMs);
     const other = stream === "stdout" ? "stderr" : "stdout";
     proc[other].on("data", (d) => (text += d));
@@ -34,11 +23,7 @@ export function startAndWaitFor(
     });
     proc.on("exit", (code) => {
       clearTimeout(timer);
-      reject(
-        new Error(
-          `${cmd} exited (${code}) before printing ${pattern}:\n${text}`,
-        ),
-      );
+      reject(new Error(`${cmd} exited (${code}) before printing ${pattern}:\n${text}`));
     });
   });
 }

@@ -12,9 +12,7 @@ const CONTENT_TYPES = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 const ROOT_RELS = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>`;
 
-const WORKBOOK = (
-  sheet,
-) => `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+const WORKBOOK = (sheet) => `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="${sheet}" sheetId="1" r:id="rId1"/></sheets></workbook>`;
 
 const WORKBOOK_RELS = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
@@ -74,16 +72,12 @@ export function storedZip(entries) {
 }
 
 function sheetXml(rows) {
-  const lines = [
-    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n',
+  const lines = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n',
     '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>',
-    '<row r="1"><c r="A1" t="inlineStr"><is><t>id</t></is></c><c r="B1" t="inlineStr"><is><t>texto</t></is></c></row>',
-  ];
+    '<row r="1"><c r="A1" t="inlineStr"><is><t>id</t></is></c><c r="B1" t="inlineStr"><is><t>texto</t></is></c></row>'];
   for (let i = 0; i < rows; i++) {
     const r = i + 2;
-    lines.push(
-      `<row r="${r}"><c r="A${r}"><v>${i + 1}</v></c><c r="B${r}" t="s"><v>${i}</v></c></row>`,
-    );
+    lines.push(`<row r="${r}"><c r="A${r}"><v>${i + 1}</v></c><c r="B${r}" t="s"><v>${i}</v></c></row>`);
   }
   lines.push("</sheetData></worksheet>");
   return Buffer.from(lines.join(""), "utf8");
@@ -91,17 +85,11 @@ function sheetXml(rows) {
 
 function sharedStringsXml(texts) {
   const head = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="${texts.length}" uniqueCount="${texts.length}">`;
-  return Buffer.from(
-    head + texts.map((t) => `<si><t>${t}</t></si>`).join("") + "</sst>",
-    "utf8",
-  );
+  return Buffer.from(head + texts.map((t) => `<si><t>${t}</t></si>`).join("") + "</sst>", "utf8");
 }
 
 // base64url only uses letters, digits, "-" and "_": nothing XML needs escaped.
-const randomText = (length) =>
-  randomBytes(Math.ceil((length * 3) / 4) + 3)
-    .toString("base64url")
-    .slice(0, length);
+const randomText = (length) => randomBytes(Math.ceil((length * 3) / 4) + 3).toString("base64url").slice(0, length);
 
 function workbook(texts, sheet) {
   return storedZip([
@@ -120,10 +108,7 @@ function workbook(texts, sheet) {
  * string's length absorbs the remainder, which is possible because stored entries
  * grow byte for byte with their text.
  */
-export function randomWorkbook(
-  bytes,
-  { sheet = "Datos", textLength = 1000 } = {},
-) {
+export function randomWorkbook(bytes, { sheet = "Datos", textLength = 1000 } = {}) {
   const empty = workbook([], sheet).length;
   // Rows grow a little as their numbers get longer: size a trial build, then fit
   // the row count to its average and leave the last row to absorb the rest.
@@ -131,18 +116,13 @@ export function randomWorkbook(
   let texts = Array.from({ length: rows }, () => randomText(textLength));
   const perRow = (workbook(texts, sheet).length - empty) / rows;
   rows = Math.max(1, Math.floor((bytes - empty) / perRow) - 1);
-  texts = Array.from(
-    { length: rows },
-    (_, i) => texts[i] ?? randomText(textLength),
-  );
+  texts = Array.from({ length: rows }, (_, i) => texts[i] ?? randomText(textLength));
   // Growing the last string by n characters grows the file by exactly n bytes.
   const short = bytes - workbook(texts, sheet).length;
-  if (textLength + short < 1)
-    throw new Error(`cannot make a workbook of ${bytes} bytes`);
+  if (textLength + short < 1) throw new Error(`cannot make a workbook of ${bytes} bytes`);
   texts[rows - 1] = randomText(textLength + short);
   const out = workbook(texts, sheet);
-  if (out.length !== bytes)
-    throw new Error(`workbook is ${out.length} bytes, wanted ${bytes}`);
+  if (out.length !== bytes) throw new Error(`workbook is ${out.length} bytes, wanted ${bytes}`);
   return out;
 }
 
@@ -153,10 +133,7 @@ export function writeRandomWorkbook(path, bytes, options) {
 }
 
 const REGIONS = ["Norte", "Sur", "Este", "Oeste", "Centro"];
-const PRODUCTS = Array.from(
-  { length: 20 },
-  (_, i) => `Producto ${String(i + 1).padStart(2, "0")}`,
-);
+const PRODUCTS = Array.from({ length: 20 }, (_, i) => `Producto ${String(i + 1).padStart(2, "0")}`);
 
 /**
  * A sales sheet ("Ventas") of `rows` rows: Fecha (ISO text over two years), Región,
@@ -164,8 +141,7 @@ const PRODUCTS = Array.from(
  * pattern, so two runs load the same data.
  */
 export function salesWorkbook(rows) {
-  const inline = (ref, text) =>
-    `<c r="${ref}" t="inlineStr"><is><t>${text}</t></is></c>`;
+  const inline = (ref, text) => `<c r="${ref}" t="inlineStr"><is><t>${text}</t></is></c>`;
   const header = ["Fecha", "Región", "Producto", "Cantidad", "Total"];
   const lines = [
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n',
@@ -175,9 +151,7 @@ export function salesWorkbook(rows) {
   const start = Date.UTC(2025, 0, 1);
   for (let i = 0; i < rows; i++) {
     const r = i + 2;
-    const day = new Date(start + (i % 730) * 86_400_000)
-      .toISOString()
-      .slice(0, 10);
+    const day = new Date(start + (i % 730) * 86_400_000).toISOString().slice(0, 10);
     const quantity = 1 + (i % 9);
     const total = quantity * (5 + (i % 17));
     lines.push(
@@ -192,10 +166,7 @@ export function salesWorkbook(rows) {
     { name: "_rels/.rels", data: Buffer.from(ROOT_RELS) },
     { name: "xl/workbook.xml", data: Buffer.from(WORKBOOK("Ventas")) },
     { name: "xl/_rels/workbook.xml.rels", data: Buffer.from(WORKBOOK_RELS) },
-    {
-      name: "xl/worksheets/sheet1.xml",
-      data: Buffer.from(lines.join(""), "utf8"),
-    },
+    { name: "xl/worksheets/sheet1.xml", data: Buffer.from(lines.join(""), "utf8") },
     { name: "xl/sharedStrings.xml", data: sharedStringsXml([]) },
   ]);
 }
