@@ -21,9 +21,9 @@ import { createShellExecutors, type ShellExecutors } from "../features/shell";
 import { createStudioExecutors, type StudioExecutors } from "../features/studio";
 
 /**
- * Every use case of the interface, built once over the same collaborators. The features'
- * use cases sit under their fixed keys; notifications keep a registry of their own inside
- * it. A feature reads its part through `useExecutors`, so this type is where a part that
+ * Every use case of the interface, built once over the same collaborators, and the host
+ * bridges the shell's title bar draws. The features' parts sit under their fixed keys;
+ * notifications keep a registry of their own inside it. A feature reads its part through `useExecutors`, so this type is where a part that
  * is not built fails to compile.
  */
 export interface ExecutorRegistry
