@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { composeLiveEffects } from "../core/live";
-import { recordingNotices } from "../core/notices/recordingNotices";
+import { recordingNotices } from "../core/testing/recordingNotices";
 import { schemaLiveEffects } from "../features/schemas/usecases/schemaLiveEffects";
 import { TemplateCompletionRegistry } from "../features/schemas/usecases/templates/TemplateCompletionRegistry";
 import { shellLiveEffects } from "../features/shell/usecases/shellLiveEffects";

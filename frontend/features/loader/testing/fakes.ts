@@ -1,9 +1,9 @@
 import { vi } from "vitest";
 import type { Logger } from "../../../core/logging";
-import { recordingNotices } from "../../../core/notices/recordingNotices";
+import { recordingNotices } from "../../../core/testing/recordingNotices";
 
 export { recordingNotices };
-export type { ShownNotice } from "../../../core/notices/recordingNotices";
+export type { ShownNotice } from "../../../core/testing/recordingNotices";
 
 /** A logger whose lines tests can read back; nothing reaches the console. */
 export function recordingLogger() {

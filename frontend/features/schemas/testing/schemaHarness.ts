@@ -1,6 +1,6 @@
 import { createStore } from "jotai";
 import { onTestFinished } from "vitest";
-import { recordingNotices } from "../../../core/notices/recordingNotices";
+import { recordingNotices } from "../../../core/testing/recordingNotices";
 import type { NodeSchema } from "../domain/schemaModel";
 import { createSchemaExecutors } from "../usecases/schemaExecutors";
 import { fakeCloud } from "./fakeCloud";

@@ -1,7 +1,7 @@
 import { createStore } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import type { NotificationRecord } from "../../../core/jobs";
-import { recordingNotices } from "../../../core/notices/recordingNotices";
+import { recordingNotices } from "../../../core/testing/recordingNotices";
 import { proposalStatusAtom, proposalStreamAtom } from "../state/designerAtoms";
 import type { ExcelTemplateRecord, TemplateStatus } from "../domain/schemaModel";
 import { schemaLiveEffects } from "./schemaLiveEffects";

@@ -1,7 +1,7 @@
 import { createStore } from "jotai";
 import { vi } from "vitest";
 import { ApiClient } from "../../../core/api";
-import { recordingNotices } from "../../../core/notices/recordingNotices";
+import { recordingNotices } from "../../../core/testing/recordingNotices";
 import type { SavedChartSummary } from "../domain/chartModel";
 import {
   chartBlocksAtom,

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { createStore, Provider } from "jotai";
 import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
-import { recordingNotices } from "../../../../core/notices/recordingNotices";
+import { recordingNotices } from "../../../../core/testing/recordingNotices";
 import { ExecutorRegistryProvider } from "../../../../core/registry";
 import {
   canvasEdgesAtom,

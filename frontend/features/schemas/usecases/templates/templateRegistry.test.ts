@@ -1,6 +1,6 @@
 import { createStore } from "jotai";
 import { describe, expect, it, vi } from "vitest";
-import { recordingNotices } from "../../../../core/notices/recordingNotices";
+import { recordingNotices } from "../../../../core/testing/recordingNotices";
 import { DataLoaderApi } from "../../api/DataLoaderApi";
 import {
   canvasNodesAtom,

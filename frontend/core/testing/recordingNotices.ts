@@ -1,4 +1,4 @@
-import type { Notices } from "./notices";
+import type { Notices } from "../notices/notices";
 
 export type ShownNotice = [state: string, title: string, description: string | undefined];
 
