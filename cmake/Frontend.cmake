@@ -19,11 +19,7 @@ if(VIRELANT_BUILD_FRONTEND)
   file(GLOB_RECURSE frontend_inputs CONFIGURE_DEPENDS
     ${VIRELANT_FRONTEND_DIR}/src/*
     ${VIRELANT_FRONTEND_DIR}/core/*
-    ${VIRELANT_FRONTEND_DIR}/shell/*
-    ${VIRELANT_FRONTEND_DIR}/loader/*
-    ${VIRELANT_FRONTEND_DIR}/schemas/*
-    ${VIRELANT_FRONTEND_DIR}/dashboards/*
-    ${VIRELANT_FRONTEND_DIR}/studio/*
+    ${VIRELANT_FRONTEND_DIR}/features/*
     ${VIRELANT_FRONTEND_DIR}/public/*)
   list(FILTER frontend_inputs EXCLUDE REGEX "\\.test\\.(ts|tsx)$")
   add_custom_command(

@@ -7,7 +7,7 @@ import { featureBoundaries } from "./eslint/featureBoundaries.js";
 
 // Files allowed to call the browser's fetch directly. Everything else goes through the API
 // client, which adds credentials, refresh and the desktop host's transport.
-const fetchAllowed = ["core/api/browserFetch.ts", "loader/api/BucketHttpService.ts"];
+const fetchAllowed = ["core/api/browserFetch.ts", "features/loader/api/BucketHttpService.ts"];
 
 const fetchMessage = "Use the API client; only its browser transport and the uploader call fetch.";
 

@@ -5,8 +5,8 @@ import { Provider } from "jotai";
 import { createElement } from "react";
 import { createRoot } from "react-dom/client";
 import { ExecutorRegistryProvider } from "../../frontend/core/registry/index.ts";
-import { showOpenSchema } from "../../frontend/schemas/usecases/designerCells.ts";
-import { SchemaEditor } from "../../frontend/schemas/ui/editor/SchemaEditor.tsx";
+import { showOpenSchema } from "../../frontend/features/schemas/state/designerCells.ts";
+import { SchemaEditor } from "../../frontend/features/schemas/ui/editor/SchemaEditor.tsx";
 import { createExecutorRegistry, pageCollaborators } from "../../frontend/src/executorRegistry.ts";
 import "../../frontend/src/index.css";
 

@@ -10,12 +10,12 @@ import {
   canvasNodesAtom,
   formulaCatalogAtom,
   formulaEditorTargetAtom,
-} from "../../frontend/schemas/designerAtoms.ts";
-import { FormulaDialog } from "../../frontend/schemas/ui/formula/FormulaDialog.tsx";
-import { ValidateFormulaExecutor } from "../../frontend/schemas/usecases/templates/ValidateFormulaExecutor.ts";
-import { ValidateSchemaFormulasExecutor } from "../../frontend/schemas/usecases/ValidateSchemaFormulasExecutor.ts";
+} from "../../frontend/features/schemas/state/designerAtoms.ts";
+import { FormulaDialog } from "../../frontend/features/schemas/ui/formula/FormulaDialog.tsx";
+import { ValidateFormulaExecutor } from "../../frontend/features/schemas/usecases/templates/ValidateFormulaExecutor.ts";
+import { ValidateSchemaFormulasExecutor } from "../../frontend/features/schemas/usecases/ValidateSchemaFormulasExecutor.ts";
 
-export { catalog } from "../../frontend/schemas/testing/formulaCatalog.ts";
+export { catalog } from "../../frontend/features/schemas/testing/formulaCatalog.ts";
 
 /** Shows the dialog for one column of the given canvas, over a store of its own. */
 export function mount(container, { nodes, catalog, target }) {

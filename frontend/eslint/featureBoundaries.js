@@ -1,40 +1,61 @@
+import fs from "node:fs";
 import path from "node:path";
 
-// The interface's layers, by top-level folder. The shared core imports nothing of ours but
-// itself; a feature imports the core and its own files; the app wiring (src) composes them.
-// Adding a feature means adding its folder name here.
-export const FEATURES = [
-  "shell",
-  "account",
-  "notifications",
-  "loader",
-  "schemas",
-  "dashboards",
-  "studio",
-];
+// The interface's layers, by folder. The shared core imports nothing of ours but itself; a
+// feature (a folder of features/) imports the core and its own files; the app wiring (src)
+// composes them. The features are whatever folders features/ holds: adding a feature is
+// adding its folder, and no list names them (tsconfig, vitest and the style sheet take
+// features/ whole).
 
 const CORE = "core";
 const APP = "src";
+const FEATURES = "features";
 
-/** The top-level folder of a path inside the project, or null outside the layered sources. */
-function layerOf(projectRoot, file) {
+/** The feature folders, as they are on disk. */
+export function featureNames(projectRoot) {
+  return fs
+    .readdirSync(path.join(projectRoot, FEATURES), { withFileTypes: true })
+    .filter((entry) => entry.isDirectory())
+    .map((entry) => entry.name)
+    .sort();
+}
+
+/**
+ * The layer of a path inside the project: "core", "src", "features/<name>", or null outside
+ * the layered sources. A file directly in features/ belongs to no feature: it is its own
+ * layer, which nothing may import.
+ */
+export function layerOf(projectRoot, features, file) {
   const relative = path.relative(projectRoot, file);
   if (relative.startsWith("..") || path.isAbsolute(relative)) {
     return null;
   }
-  const [top] = relative.split(path.sep);
-  return top === CORE || top === APP || FEATURES.includes(top) ? top : null;
+  const [top, feature] = relative.split(path.sep);
+  if (top === CORE || top === APP) {
+    return top;
+  }
+  if (top === FEATURES) {
+    return features.includes(feature) ? `${FEATURES}/${feature}` : FEATURES;
+  }
+  return null;
+}
+
+function isFeature(layer) {
+  return layer.startsWith(`${FEATURES}/`);
 }
 
 function allowed(from, to) {
   if (from === to || to === CORE) {
     return true;
   }
-  return from === APP && FEATURES.includes(to);
+  return from === APP && isFeature(to);
 }
 
 function describe(layer) {
-  return layer === CORE ? "the core" : layer === APP ? "the app wiring (src)" : `"${layer}"`;
+  if (layer === CORE) return "the core";
+  if (layer === APP) return "the app wiring (src)";
+  if (isFeature(layer)) return `"${layer.slice(FEATURES.length + 1)}"`;
+  return "features/ itself (a file outside any feature)";
 }
 
 /** Flags relative imports that cross the layers the wrong way. */
@@ -48,7 +69,8 @@ export const featureBoundaries = {
   },
   create(context) {
     const root = context.cwd;
-    const from = layerOf(root, context.filename);
+    const features = featureNames(root);
+    const from = layerOf(root, features, context.filename);
     if (from === null) {
       return {};
     }
@@ -56,7 +78,7 @@ export const featureBoundaries = {
       if (typeof source !== "string" || !source.startsWith(".")) {
         return;
       }
-      const to = layerOf(root, path.resolve(path.dirname(context.filename), source));
+      const to = layerOf(root, features, path.resolve(path.dirname(context.filename), source));
       if (to !== null && !allowed(from, to)) {
         context.report({
           node,

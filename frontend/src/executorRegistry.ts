@@ -1,30 +1,39 @@
-import {
-  createAccountExecutors,
-  type AccountExecutors,
-} from "../account/usecases/accountExecutors";
+import { createAccountExecutors, type AccountExecutors } from "../features/account";
 import { apiClient } from "../core/api";
-import { createDashboardExecutors, type DashboardExecutors } from "../dashboards";
-import { HostEventStreamBridge, HostFileBridge, HostWindowBridge } from "../core/host";
+import { createDashboardExecutors, type DashboardExecutors } from "../features/dashboards";
+import {
+  HostEventStreamBridge,
+  HostFileBridge,
+  HostUpdateBridge,
+  HostWindowBridge,
+} from "../core/host";
 import { notices } from "../core/notices";
 import type { SharedCollaborators } from "../core/registry";
 import { appStore } from "../core/state";
 import { ValidatorService } from "../core/validation/ValidatorService";
-import { createLoaderExecutors, type LoaderExecutors } from "../loader";
+import { createLoaderExecutors, type LoaderExecutors } from "../features/loader";
 import {
   createNotificationsExecutors,
   type NotificationsExecutors,
-} from "../notifications/usecases/notificationsExecutors";
-import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../schemas";
-import { createStudioExecutors, type StudioExecutors } from "../studio";
+} from "../features/notifications";
+import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../features/schemas";
+import { createShellExecutors, type ShellExecutors } from "../features/shell";
+import { createStudioExecutors, type StudioExecutors } from "../features/studio";
 
 /**
- * Every use case of the interface, built once over the same collaborators. The features'
- * use cases sit under their fixed keys; notifications keep a registry of their own inside
- * it. A feature reads its part through `useExecutors`, so this type is where a part that
+ * Every use case of the interface, built once over the same collaborators, and the host
+ * bridges the shell's title bar draws. The features' parts sit under their fixed keys;
+ * notifications keep a registry of their own inside it. A feature reads its part through `useExecutors`, so this type is where a part that
  * is not built fails to compile.
  */
 export interface ExecutorRegistry
-  extends LoaderExecutors, AccountExecutors, SchemaExecutors, StudioExecutors, DashboardExecutors {
+  extends
+    ShellExecutors,
+    LoaderExecutors,
+    AccountExecutors,
+    SchemaExecutors,
+    StudioExecutors,
+    DashboardExecutors {
   notifications: NotificationsExecutors;
 }
 
@@ -41,6 +50,7 @@ export function pageCollaborators(): SharedCollaborators {
       stream: new HostEventStreamBridge(),
       files: new HostFileBridge(),
       window: new HostWindowBridge(),
+      update: new HostUpdateBridge(),
     },
     validatorService: new ValidatorService(),
     database: new SarnovaDb(),
@@ -49,6 +59,7 @@ export function pageCollaborators(): SharedCollaborators {
 
 export function createExecutorRegistry(shared: SharedCollaborators): ExecutorRegistry {
   return {
+    ...createShellExecutors(shared),
     ...createLoaderExecutors(shared),
     ...createAccountExecutors(shared),
     ...createSchemaExecutors(shared),

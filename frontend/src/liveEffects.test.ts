@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { composeLiveEffects } from "../core/live";
-import { recordingNotices } from "../core/notices/recordingNotices";
-import { schemaLiveEffects } from "../schemas/usecases/schemaLiveEffects";
-import { TemplateCompletionRegistry } from "../schemas/usecases/templates/TemplateCompletionRegistry";
-import { shellLiveEffects } from "../shell/usecases/shellLiveEffects";
+import { recordingNotices } from "../core/testing/recordingNotices";
+import { schemaLiveEffects } from "../features/schemas/usecases/schemaLiveEffects";
+import { TemplateCompletionRegistry } from "../features/schemas/usecases/templates/TemplateCompletionRegistry";
+import { shellLiveEffects } from "../features/shell/usecases/shellLiveEffects";
 import type { ExecutorRegistry } from "./executorRegistry";
 import { createLiveEffects } from "./liveEffects";
 

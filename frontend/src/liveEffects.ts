@@ -1,8 +1,8 @@
 import { composeLiveEffects, type LiveEffectsTable } from "../core/live";
-import { loaderLiveEffects } from "../loader";
-import { schemaLiveEffects } from "../schemas";
-import { shellLiveEffects } from "../shell/usecases/shellLiveEffects";
-import { studioLiveEffects } from "../studio";
+import { loaderLiveEffects } from "../features/loader";
+import { schemaLiveEffects } from "../features/schemas";
+import { shellLiveEffects } from "../features/shell";
+import { studioLiveEffects } from "../features/studio";
 import type { ExecutorRegistry } from "./executorRegistry";
 
 /**

@@ -1,15 +1,18 @@
 import { createBrowserRouter } from "react-router";
-import { SignInPage } from "../account/ui/signIn/SignInPage";
+import { SignInPage } from "../features/account";
+import { NotificationsBell } from "../features/notifications";
+import {
+  AppLayout,
+  GlobalEffects,
+  NotFoundPage,
+  PublicLayout,
+  RoleGuard,
+  UnauthorizedPage,
+  createSingleFlightRestore,
+  sectionRoutes,
+} from "../features/shell";
 import type { SharedCollaborators } from "../core/registry";
 import { Role } from "../core/session";
-import { NotificationsBell } from "../notifications/ui/NotificationsBell";
-import { AppLayout } from "../shell/ui/layout/AppLayout";
-import { NotFoundPage, UnauthorizedPage } from "../shell/ui/layout/EmptyPages";
-import { PublicLayout } from "../shell/ui/layout/PublicLayout";
-import { sectionRoutes } from "../shell/ui/navigation/sectionRoutes";
-import { GlobalEffects } from "../shell/ui/session/GlobalEffects";
-import { RoleGuard } from "../shell/ui/session/RoleGuard";
-import { createSingleFlightRestore } from "../shell/usecases/restoreSession";
 import logoMark from "./assets/virelant-logo-mark.png";
 import type { ExecutorRegistry } from "./executorRegistry";
 import { createLiveEffects } from "./liveEffects";

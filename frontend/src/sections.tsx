@@ -1,11 +1,11 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { Role } from "../core/session";
-import { LoaderPage, LoaderSection } from "../loader";
-import { AccountPage } from "../account/ui/AccountPage";
-import type { Section } from "../shell/ui/navigation/sections";
+import { LoaderPage, LoaderSection } from "../features/loader";
+import { AccountPage } from "../features/account";
+import type { Section } from "../features/shell";
 
 // The designer carries the graph editor, so it loads with its route instead of at start-up.
-const DesignerPage = lazy(() => import("../schemas/ui/DesignerPage"));
+const DesignerPage = lazy(() => import("../features/schemas/ui/DesignerPage"));
 
 function LazyDesignerPage() {
   return (
@@ -16,7 +16,7 @@ function LazyDesignerPage() {
 }
 
 // The studio draws its charts with Vega and Vega-Lite, which stay out of the start-up bundle.
-const StudioPage = lazy(() => import("../studio/ui/StudioPage"));
+const StudioPage = lazy(() => import("../features/studio/ui/StudioPage"));
 
 function LazyStudioPage() {
   return (
@@ -28,7 +28,7 @@ function LazyStudioPage() {
 
 // Dashboards open after every sign-in; their screens load in one chunk of their own, and
 // Vega only with the first chart a dashboard draws.
-const dashboardsModule = () => import("../dashboards/ui/DashboardsSection");
+const dashboardsModule = () => import("../features/dashboards/ui/DashboardsSection");
 const DashboardsSection = suspended(lazy(dashboardsModule));
 const DashboardsPage = suspended(
   lazy(() => dashboardsModule().then((module) => ({ default: module.DashboardsPage }))),

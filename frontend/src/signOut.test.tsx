@@ -1,13 +1,17 @@
 import { screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { AccountPage } from "../account/ui/AccountPage";
-import { createTenantUsersActions } from "../account/usecases/tenantUsersActions";
+import { AccountPage } from "../features/account/ui/AccountPage";
+import { createTenantUsersActions } from "../features/account/usecases/tenantUsersActions";
 import { signIn, signOut } from "../core/session";
 import { renderRoutes } from "../core/testing/renderRoutes";
 import { sampleSession, tokenFor } from "../core/testing/sessionFixtures";
-import { LoaderPage } from "../loader";
-import { documentStagedAtom, stagedFileNameAtom } from "../loader/loaderAtoms";
-import { emptyLists, loaderOverFakeBackend, type Route } from "../loader/testing/fakeBackend";
+import { LoaderPage } from "../features/loader";
+import { documentStagedAtom, stagedFileNameAtom } from "../features/loader/state/loaderAtoms";
+import {
+  emptyLists,
+  loaderOverFakeBackend,
+  type Route,
+} from "../features/loader/testing/fakeBackend";
 
 // The first user's tenant has its own limits; the second's are the defaults.
 const anaLimits: Route = ({ path }) =>

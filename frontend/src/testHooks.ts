@@ -1,8 +1,8 @@
 import { apiClient } from "../core/api";
 import { notices, type Notice, type Notices } from "../core/notices";
 import type { AppStore } from "../core/state";
-import * as designerAtoms from "../schemas/designerAtoms";
-import * as studioAtoms from "../studio/state/studioAtoms";
+import * as designerAtoms from "../features/schemas/state/designerAtoms";
+import * as studioAtoms from "../features/studio/state/studioAtoms";
 import type { ExecutorRegistry } from "./executorRegistry";
 
 type NoticeState = Exclude<keyof Notices, "pending">;

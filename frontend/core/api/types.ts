@@ -33,13 +33,3 @@ export interface TransportResponse {
   /** The whole body as text. */
   text(): Promise<string>;
 }
-
-export interface OutgoingRequest {
-  url: string;
-  method: string;
-  headers: Record<string, string>;
-  /** The JSON text of the body, or undefined when the request has none. */
-  body: string | undefined;
-}
-
-export type Transport = (request: OutgoingRequest) => Promise<TransportResponse>;

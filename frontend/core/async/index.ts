@@ -1,2 +1,3 @@
-export { listLoader, type ListLoaderOptions } from "./listLoader";
+export { listLoader, type ListLoader, type ListLoaderOptions } from "./listLoader";
+export { LoadStatus } from "./loadStatus";
 export { singleFlight, type SingleFlight } from "./singleFlight";

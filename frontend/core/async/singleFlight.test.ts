@@ -2,6 +2,7 @@ import { createStore, atom } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { deferred } from "../testing/deferred";
 import { listLoader } from "./listLoader";
+import { LoadStatus } from "./loadStatus";
 import { singleFlight } from "./singleFlight";
 
 describe("singleFlight", () => {
@@ -78,5 +79,76 @@ describe("listLoader", () => {
     await expect(second).resolves.toEqual(["a", "b"]);
     expect(onFailure).toHaveBeenCalledWith(failure);
     expect(reads).toBe(2);
+  });
+});
+
+describe("listLoader with a status cell", () => {
+  // Each case: the list and status held before, whether the load is a reload, whether a
+  // loaded list is kept "LOADED", the read's outcome; the status during and after it.
+  it.each([
+    ["a first load leaves IDLE", [], "IDLE", false, false, ["x"], "IDLE", "LOADED"],
+    ["a first reload shows LOADING", [], "IDLE", true, false, ["x"], "LOADING", "LOADED"],
+    [
+      "a reload over a list shows LOADING",
+      ["a"],
+      "LOADED",
+      true,
+      false,
+      ["x"],
+      "LOADING",
+      "LOADED",
+    ],
+    [
+      "its failure shows FAILED over the list",
+      ["a"],
+      "LOADED",
+      true,
+      false,
+      null,
+      "LOADING",
+      "FAILED",
+    ],
+    ["a kept list reloads as LOADED", ["a"], "LOADED", true, true, ["x"], "LOADED", "LOADED"],
+    ["and fails as LOADED", ["a"], "LOADED", true, true, null, "LOADED", "LOADED"],
+    ["a kept empty list fails as FAILED", [], "LOADED", true, true, null, "LOADED", "FAILED"],
+    ["a kept list retries from FAILED", ["a"], "FAILED", true, true, ["x"], "LOADING", "LOADED"],
+  ] as const)("%s", async (_label, held, before, isReload, keepLoaded, answer, during, after) => {
+    const store = createStore();
+    const cell = atom<readonly string[]>(held);
+    const status = atom<LoadStatus>(before);
+    const reply = deferred<readonly string[]>();
+    const load = listLoader({
+      store,
+      cell,
+      status,
+      keepLoaded,
+      read: () => reply.promise,
+      onFailure: () => {},
+    });
+    const run = isReload ? load.reload() : load();
+    expect(store.get(status)).toBe(during);
+    if (answer === null) reply.reject(new Error("offline"));
+    else reply.resolve(answer);
+    await expect(run).resolves.toEqual(answer ?? held);
+    expect(store.get(status)).toBe(after);
+    expect(store.get(cell)).toEqual(answer ?? held);
+  });
+
+  it("shares the run a reload joins", async () => {
+    const store = createStore();
+    const reply = deferred<readonly string[]>();
+    const read = vi.fn(() => reply.promise);
+    const load = listLoader({
+      store,
+      cell: atom<readonly string[]>([]),
+      status: atom<LoadStatus>(LoadStatus.Idle),
+      read,
+      onFailure: () => {},
+    });
+    const first = load();
+    expect(load.reload()).toBe(first);
+    reply.resolve([]);
+    await first;
+    expect(read).toHaveBeenCalledTimes(1);
   });
 });

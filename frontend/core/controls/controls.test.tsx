@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FadePresence } from "./FadePresence";
+import { Hint } from "./Hint";
 import { ModalDialog } from "./ModalDialog";
 import { StyledSelect, isPlaceholderItem, shownItem, type SelectItem } from "./StyledSelect";
 import { CompactSelect } from "./CompactSelect";
@@ -201,4 +202,37 @@ describe("ModalDialog", () => {
     rerender(<Page open={false} />);
     expect(document.activeElement).toBe(screen.getByText("fuera"));
   });
+});
+
+describe("Hint", () => {
+  it.each(["bubble", "pill"] as const)(
+    "describes its control and shows while the wrapper is hovered or focused (%s)",
+    (look) => {
+      render(
+        <Hint text="Guarda primero" look={look}>
+          {(describedBy) => (
+            <button type="button" aria-describedby={describedBy} disabled={look === "pill"}>
+              Generar
+            </button>
+          )}
+        </Hint>,
+      );
+      // A disabled control's reason reaches screen readers all the same.
+      expect(screen.getByRole("button", { description: "Guarda primero" })).toBeTruthy();
+      const wrapper = screen.getByRole("button").parentElement!;
+      const shown = () =>
+        look === "bubble"
+          ? screen.getByRole("tooltip").classList.contains("opacity-100")
+          : screen.queryByText("Guarda primero", { selector: "[data-hint-pill] *" }) !== null;
+      expect(shown()).toBe(false);
+      fireEvent.pointerEnter(wrapper);
+      expect(shown()).toBe(true);
+      fireEvent.pointerLeave(wrapper);
+      if (look === "bubble") {
+        expect(shown()).toBe(false);
+        fireEvent.focus(screen.getByRole("button"));
+        expect(shown()).toBe(true);
+      }
+    },
+  );
 });

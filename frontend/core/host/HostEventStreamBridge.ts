@@ -7,11 +7,7 @@ import { callHost, isHostAvailable, onHostEvent } from "./runtime";
  * new token replaces the previous stream inside the host.
  */
 export class HostEventStreamBridge {
-  private readonly backendUrl: string;
-
-  constructor(backendUrl: string = configuredBackendUrl) {
-    this.backendUrl = backendUrl;
-  }
+  constructor(private readonly backendUrl: string = configuredBackendUrl) {}
 
   isAvailable(): boolean {
     return isHostAvailable();

@@ -2,11 +2,7 @@ import { HostFileBridge, type DownloadFileResult } from "./HostFileBridge";
 
 /** The file operations the Excel template download needs, over the host's file bridge. */
 export class TemplateFileSystem {
-  private readonly bridge: HostFileBridge;
-
-  constructor(bridge: HostFileBridge = new HostFileBridge()) {
-    this.bridge = bridge;
-  }
+  constructor(private readonly bridge: HostFileBridge = new HostFileBridge()) {}
 
   isAvailable(): boolean {
     return this.bridge.isAvailable();

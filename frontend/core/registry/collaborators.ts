@@ -1,6 +1,11 @@
 import type { Dexie } from "dexie";
 import type { ApiClient } from "../api";
-import type { HostEventStreamBridge, HostFileBridge, HostWindowBridge } from "../host";
+import type {
+  HostEventStreamBridge,
+  HostFileBridge,
+  HostUpdateBridge,
+  HostWindowBridge,
+} from "../host";
 import type { Notices } from "../notices";
 import type { AppStore } from "../state";
 import type { ValidatorService } from "../validation/ValidatorService";
@@ -10,6 +15,7 @@ export interface HostBridges {
   stream: HostEventStreamBridge;
   files: HostFileBridge;
   window: HostWindowBridge;
+  update: HostUpdateBridge;
 }
 
 /**

@@ -1,9 +1,9 @@
 import { vi } from "vitest";
 import type { LiveEffectsContext } from "../live";
-import { recordingNotices } from "../notices/recordingNotices";
+import { recordingNotices } from "./recordingNotices";
 
 export { recordingNotices };
-export type { ShownNotice } from "../notices/recordingNotices";
+export type { ShownNotice } from "./recordingNotices";
 
 export function fakeLiveContext(userId: string | number | null = "u-1") {
   const { notices, shown } = recordingNotices();

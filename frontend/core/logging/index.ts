@@ -1,0 +1,1 @@
+export { consoleLogger, type Logger } from "./logger";
