@@ -7,9 +7,9 @@ import {
   connectBoxes,
   createSchema,
   designerPage,
+  dragBy,
   relations,
   rowNames,
-  steadyBox,
   storedSchema,
   tables,
 } from "./lib/designer.mjs";
@@ -103,11 +103,7 @@ describe("designer road", () => {
       const storedBefore = await storedSchema(page, NAME);
       const { id: movedId, position: from } = storedBefore.nodes[1];
       const header = second.locator("span", { hasText: "Mi Servicio" }).first();
-      const grip = await steadyBox(page, header);
-      await page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
-      await page.mouse.down();
-      await page.mouse.move(grip.x + 80, grip.y + 120, { steps: 10 });
-      await page.mouse.up();
+      await dragBy(page, second, header, 80, 120);
       await autosaved(page, (record) => {
         const node = record.nodes.find((candidate) => candidate.id === movedId);
         return node.position.y > from.y + 50;

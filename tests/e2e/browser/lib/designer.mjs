@@ -32,19 +32,39 @@ const sameBox = (a, b) =>
   a.height === b.height;
 
 /**
- * The element's box once it has stopped moving: the same box read twice, one frame apart.
- * The editor fits the view on opening and when boxes are added, and a gesture aimed at a
- * box still on its way lands beside it.
+ * The element's box once it has stopped moving: shown (the graph editor hides boxes until
+ * it has measured them, then fits the view to them) and the same box read over a few
+ * frames in a row. A gesture aimed at a box still on its way lands beside it.
  */
-export async function steadyBox(page, locator) {
-  let last = await locator.boundingBox();
+export async function steadyBox(page, locator, frames = 4) {
+  let last = null;
+  let same = 0;
   for (let i = 0; i < 600; i += 1) {
-    await nextFrame(page);
-    const box = await locator.boundingBox();
-    if (sameBox(box, last)) return box;
+    const box = (await locator.isVisible()) ? await locator.boundingBox() : null;
+    same = sameBox(box, last) ? same + 1 : 0;
+    if (same >= frames) return box;
     last = box;
+    await nextFrame(page);
   }
   assert.fail("the element did not stop moving");
+}
+
+/**
+ * Drags a box by its `grip` (a part of it that is not a control) by (dx, dy) on the
+ * screen, and tries once more if the box did not move (the view moved under the pointer).
+ */
+export async function dragBy(page, box, grip, dx, dy) {
+  const where = () => box.evaluate((element) => element.style.transform);
+  const before = await where();
+  for (let attempt = 1; ; attempt += 1) {
+    const at = await steadyBox(page, grip);
+    await page.mouse.move(at.x + at.width / 2, at.y + at.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(at.x + at.width / 2 + dx, at.y + at.height / 2 + dy, { steps: 10 });
+    await page.mouse.up();
+    if ((await where()) !== before) return;
+    if (attempt === 2) assert.fail("the box did not move after two drags");
+  }
 }
 
 /**
