@@ -16,10 +16,10 @@ Reply refresh_state(Services& services) {
 
 Reply mint_token(Services& services, RequestContext& ctx) {
     auto found = named_user(*services.accounts, ctx.body);
-    if (const auto* error = std::get_if<ApiError>(&found)) {
-        return Reply::error(*error);
+    if (!found) {
+        return Reply::error(found.error());
     }
-    const auto& user = std::get<UserRecord>(found);
+    const auto& user = *found;
     const auto lifetime =
         optional_integer(ctx.body, "expiresIn").value_or(services.auth_controls.token_lifetime_s.load());
     const auto pair = services.sessions->open(user.id, services.options.refresh_lifetime_s);
@@ -56,11 +56,10 @@ Reply create_tenant(Services& services, RequestContext& ctx) {
         }
         auto user = services.accounts->create(*tenant, *user_name, *role, default_permissions(*role),
                                               services.options.demo_password);
-        if (const auto* error = std::get_if<ApiError>(&user)) {
-            return Reply::error(*error);
+        if (!user) {
+            return Reply::error(user.error());
         }
-        created.push_back(
-            {{"userId", std::get<UserRecord>(user).id}, {"userName", *user_name}, {"role", *role}});
+        created.push_back({{"userId", user->id}, {"userName", *user_name}, {"role", *role}});
     }
     return Reply::json({{"tenantId", *tenant}, {"users", created}}, 201);
 }

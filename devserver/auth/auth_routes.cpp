@@ -39,15 +39,14 @@ Reply session_reply(Services& services, const UserRecord& user, const RefreshPai
 
 Reply login(Services& services, RequestContext& ctx) {
     auto user_name = required_string(ctx.body, "userName", "El nombre de usuario es obligatorio");
-    if (auto* error = std::get_if<ApiError>(&user_name)) {
-        return Reply::error(*error);
+    if (!user_name) {
+        return Reply::error(user_name.error());
     }
     auto password = required_string(ctx.body, "password", "La contraseña es obligatoria");
-    if (auto* error = std::get_if<ApiError>(&password)) {
-        return Reply::error(*error);
+    if (!password) {
+        return Reply::error(password.error());
     }
-    const auto user =
-        services.accounts->verify_login(std::get<std::string>(user_name), std::get<std::string>(password));
+    const auto user = services.accounts->verify_login(*user_name, *password);
     if (!user) {
         return Reply::error(ApiError::unauthorized("Usuario o contraseña incorrectos"));
     }
@@ -87,7 +86,7 @@ std::optional<ApiError> require_admin_of(const AuthUser& caller, const std::stri
     return std::nullopt;
 }
 
-std::variant<std::string, ApiError> read_role(const nlohmann::json& body) {
+Result<std::string, ApiError> read_role(const nlohmann::json& body) {
     const auto text = optional_string(body, "role");
     if (!text) {
         return ApiError::unprocessable("El rol es obligatorio", "role");
@@ -99,7 +98,7 @@ std::variant<std::string, ApiError> read_role(const nlohmann::json& body) {
     return *role;
 }
 
-std::variant<std::vector<std::string>, ApiError> read_permissions(const nlohmann::json& body) {
+Result<std::vector<std::string>, ApiError> read_permissions(const nlohmann::json& body) {
     std::vector<std::string> permissions;
     if (!body.contains("permissions") || body["permissions"].is_null()) {
         return permissions;
@@ -127,17 +126,16 @@ struct Grant {
     std::vector<std::string> permissions;
 };
 
-std::variant<Grant, ApiError> read_grant(const nlohmann::json& body) {
+Result<Grant, ApiError> read_grant(const nlohmann::json& body) {
     auto role = read_role(body);
-    if (auto* error = std::get_if<ApiError>(&role)) {
-        return *error;
+    if (!role) {
+        return role.error();
     }
     auto permissions = read_permissions(body);
-    if (auto* error = std::get_if<ApiError>(&permissions)) {
-        return *error;
+    if (!permissions) {
+        return permissions.error();
     }
-    return Grant{std::move(std::get<std::string>(role)),
-                 std::move(std::get<std::vector<std::string>>(permissions))};
+    return Grant{std::move(*role), std::move(*permissions)};
 }
 
 nlohmann::json panel_user(const UserRecord& user) {
@@ -165,28 +163,27 @@ Reply list_users(Services& services, RequestContext& ctx) {
 
 Reply create_user(Services& services, RequestContext& ctx) {
     auto tenant_id = required_string(ctx.body, "tenantId", "Falta el tenantId");
-    if (auto* error = std::get_if<ApiError>(&tenant_id)) {
-        return Reply::error(*error);
+    if (!tenant_id) {
+        return Reply::error(tenant_id.error());
     }
-    if (auto error = require_admin_of(ctx.auth(), std::get<std::string>(tenant_id))) {
+    if (auto error = require_admin_of(ctx.auth(), *tenant_id)) {
         return Reply::error(*error);
     }
     auto user_name = required_string(ctx.body, "userName", "El nombre de usuario es obligatorio");
-    if (auto* error = std::get_if<ApiError>(&user_name)) {
-        return Reply::error(*error);
+    if (!user_name) {
+        return Reply::error(user_name.error());
     }
     const auto grant = read_grant(ctx.body);
-    if (const auto* error = std::get_if<ApiError>(&grant)) {
-        return Reply::error(*error);
+    if (!grant) {
+        return Reply::error(grant.error());
     }
-    const auto& [role, permissions] = std::get<Grant>(grant);
+    const auto& [role, permissions] = *grant;
     const std::string password = crypto::readable_secret(16);
-    auto created = services.accounts->create(std::get<std::string>(tenant_id),
-                                             std::get<std::string>(user_name), role, permissions, password);
-    if (auto* error = std::get_if<ApiError>(&created)) {
-        return Reply::error(*error);
+    auto created = services.accounts->create(*tenant_id, *user_name, role, permissions, password);
+    if (!created) {
+        return Reply::error(created.error());
     }
-    const auto& user = std::get<UserRecord>(created);
+    const auto& user = *created;
     log().info("auth: {} created user {}", ctx.auth().user_name, user.user_name);
     auto body = panel_user(user);
     body["password"] = password;
@@ -195,22 +192,21 @@ Reply create_user(Services& services, RequestContext& ctx) {
 
 Reply update_user(Services& services, RequestContext& ctx) {
     auto user_id = required_string(ctx.body, "userId", "Falta el userId");
-    if (auto* error = std::get_if<ApiError>(&user_id)) {
-        return Reply::error(*error);
+    if (!user_id) {
+        return Reply::error(user_id.error());
     }
     const auto& caller = ctx.auth();
     if (auto error = require_admin_of(caller, caller.tenant_id)) {
         return Reply::error(*error);
     }
     const auto grant = read_grant(ctx.body);
-    if (const auto* error = std::get_if<ApiError>(&grant)) {
-        return Reply::error(*error);
+    if (!grant) {
+        return Reply::error(grant.error());
     }
-    const auto& [role, permissions] = std::get<Grant>(grant);
+    const auto& [role, permissions] = *grant;
     // Users of another tenant are not found rather than forbidden: their ids are not
     // this caller's to learn about.
-    if (auto error =
-            services.accounts->update(caller.tenant_id, std::get<std::string>(user_id), role, permissions)) {
+    if (auto error = services.accounts->update(caller.tenant_id, *user_id, role, permissions)) {
         return Reply::error(*error);
     }
     return Reply::no_content();

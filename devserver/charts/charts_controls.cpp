@@ -26,10 +26,10 @@ Reply configure(ChartJobs& jobs, RequestContext& ctx) {
         return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
     }
     auto release = optional_boolean(ctx.body, "release");
-    if (const auto* error = std::get_if<ApiError>(&release)) {
-        return Reply::error(*error);
+    if (!release) {
+        return Reply::error(release.error());
     }
-    if (std::get<std::optional<bool>>(release).value_or(false)) {
+    if (release->value_or(false)) {
         jobs.release_held();
     }
     std::lock_guard lock(controls.mutex);

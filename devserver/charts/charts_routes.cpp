@@ -15,17 +15,6 @@ namespace devserver {
 
 namespace {
 
-bool has_permission(const AuthUser& user, const char* permission) {
-    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
-}
-
-std::optional<Reply> refused_without_read(const RequestContext& ctx) {
-    if (has_permission(ctx.auth(), "READ")) {
-        return std::nullopt;
-    }
-    return Reply::error(ApiError::forbidden("No tienes permiso para consultar los datos"));
-}
-
 Reply generate(ChartJobs& jobs, RequestContext& ctx) {
     const auto& body = ctx.body;
     const auto prompt = body.is_object() ? body.find("queryPrompt") : body.end();
@@ -57,14 +46,14 @@ Reply job_status(ChartJobs& jobs, RequestContext& ctx) {
 }
 
 Reply save(SavedCharts& saved, RequestContext& ctx) {
-    if (!has_permission(ctx.auth(), "CREATE")) {
+    if (!ctx.auth().has_permission("CREATE")) {
         return Reply::error(ApiError::forbidden("No tienes permiso para guardar gráficos"));
     }
     auto request = read_save_request(ctx.body);
-    if (const auto* error = std::get_if<ApiError>(&request)) {
-        return Reply::error(*error);
+    if (!request) {
+        return Reply::error(request.error());
     }
-    return Reply::json(saved.save(ctx.auth(), std::move(std::get<SaveRequest>(request))).summary_json(), 201);
+    return Reply::json(saved.save(ctx.auth(), std::move(*request)).summary_json(), 201);
 }
 
 Reply list_saved(SavedCharts& saved, RequestContext& ctx) {
@@ -89,7 +78,7 @@ Reply delete_saved(SavedCharts& saved, RequestContext& ctx) {
     if (!record) {
         return Reply::error(ApiError::not_found("El gráfico guardado no existe"));
     }
-    if (record->user_id != user.id && !has_permission(user, "DELETE")) {
+    if (record->user_id != user.id && !user.has_permission("DELETE")) {
         return Reply::error(ApiError::forbidden("Solo quien guardó el gráfico puede eliminarlo"));
     }
     saved.remove(user.tenant_id, record->id);
@@ -111,12 +100,7 @@ Reply guide(Datasets& datasets, RequestContext& ctx) {
 
 // Every route of the area reads the tenant's data: READ first, then the route's own work.
 Handler reading(Handler handler) {
-    return [handler = std::move(handler)](RequestContext& ctx) {
-        if (auto refused = refused_without_read(ctx)) {
-            return std::move(*refused);
-        }
-        return handler(ctx);
-    };
+    return requiring("READ", "No tienes permiso para consultar los datos", std::move(handler));
 }
 
 }  // namespace

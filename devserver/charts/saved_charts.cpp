@@ -194,7 +194,7 @@ std::string saved_chart_title(const std::string& reply, const nlohmann::json& ch
     return kDefaultTitle;
 }
 
-std::variant<SaveRequest, ApiError> read_save_request(const nlohmann::json& body) {
+Result<SaveRequest, ApiError> read_save_request(const nlohmann::json& body) {
     if (!body.is_object()) {
         return ApiError::bad_request("Envía la respuesta y los gráficos a guardar");
     }

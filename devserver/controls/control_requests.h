@@ -28,12 +28,12 @@ Reply force_next(ForcedAnswers& answers, const nlohmann::json& body);
 Reply set_seconds(std::atomic<std::int64_t>& target, const nlohmann::json& body);
 
 // The user a control request names by "userName" or "userId".
-std::variant<UserRecord, ApiError> named_user(Accounts& accounts, const nlohmann::json& body);
+Result<UserRecord, ApiError> named_user(Accounts& accounts, const nlohmann::json& body);
 
 // The tenant a control names by "tenantId" or by one of its users ("userName", or
 // `user_name` when given); `fallback` when it names none.
-std::variant<std::string, ApiError> named_tenant(Accounts& accounts, const nlohmann::json& body,
-                                                 const std::string& fallback,
-                                                 const std::optional<std::string>& user_name = std::nullopt);
+Result<std::string, ApiError> named_tenant(Accounts& accounts, const nlohmann::json& body,
+                                           const std::string& fallback,
+                                           const std::optional<std::string>& user_name = std::nullopt);
 
 }  // namespace devserver

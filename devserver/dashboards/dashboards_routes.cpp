@@ -20,10 +20,6 @@ namespace {
 using dashboards::DashboardInstances;
 using nlohmann::json;
 
-bool has_permission(const AuthUser& user, const char* permission) {
-    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
-}
-
 ApiError dashboard_not_found() {
     return ApiError::not_found("El tablero no existe");
 }
@@ -65,7 +61,7 @@ Reply suggestions(Datasets& datasets, RequestContext& ctx) {
 
 Reply create(DashboardInstances& instances, Datasets& datasets, RequestContext& ctx) {
     const auto& user = ctx.auth();
-    if (!has_permission(user, "CREATE")) {
+    if (!user.has_permission("CREATE")) {
         return Reply::error(ApiError::forbidden("No tienes permiso para crear tableros"));
     }
     const auto& body = ctx.body;
@@ -143,7 +139,7 @@ Reply remove(DashboardInstances& instances, RequestContext& ctx) {
     if (!instance) {
         return Reply::error(dashboard_not_found());
     }
-    if (instance->user_id != user.id && !has_permission(user, "DELETE")) {
+    if (instance->user_id != user.id && !user.has_permission("DELETE")) {
         return Reply::error(ApiError::forbidden("Solo quien creó el tablero puede eliminarlo"));
     }
     instances.remove(user.tenant_id, instance->id);
@@ -170,12 +166,7 @@ Reply set_default(DashboardInstances& instances, RequestContext& ctx) {
 }
 
 Handler reading(Handler handler) {
-    return [handler = std::move(handler)](RequestContext& ctx) {
-        if (!has_permission(ctx.auth(), "READ")) {
-            return Reply::error(ApiError::forbidden("No tienes permiso para consultar los datos"));
-        }
-        return handler(ctx);
-    };
+    return requiring("READ", "No tienes permiso para consultar los datos", std::move(handler));
 }
 
 }  // namespace

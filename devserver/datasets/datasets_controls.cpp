@@ -14,10 +14,10 @@ namespace {
 Reply datasets_state(Services& services, RequestContext& ctx) {
     auto tenant = named_tenant(*services.accounts, nlohmann::json::object(), services.demo_tenant_id,
                                ctx.query("userName"));
-    if (const auto* error = std::get_if<ApiError>(&tenant)) {
-        return Reply::error(*error);
+    if (!tenant) {
+        return Reply::error(tenant.error());
     }
-    const auto& tenant_id = std::get<std::string>(tenant);
+    const auto& tenant_id = *tenant;
     std::size_t limit = 100;
     if (const auto text = ctx.query("limit")) {
         limit = static_cast<std::size_t>(std::max(0L, std::strtol(text->c_str(), nullptr, 10)));

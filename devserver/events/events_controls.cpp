@@ -33,10 +33,10 @@ Reply publish(Services& services, RequestContext& ctx) {
     std::string user_id;
     if (!tenant) {
         auto found = named_user(*services.accounts, ctx.body);
-        if (const auto* error = std::get_if<ApiError>(&found)) {
-            return Reply::error(*error);
+        if (!found) {
+            return Reply::error(found.error());
         }
-        user_id = std::get<UserRecord>(found).id;
+        user_id = found->id;
     }
     std::size_t delivered = 0;
     for (std::int64_t seq = 0; seq < repeat; ++seq) {

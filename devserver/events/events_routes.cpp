@@ -80,10 +80,10 @@ Reply open_stream(Services& services, RequestContext& ctx) {
         return Reply::error(ApiError::with_status(*forced, "Respuesta forzada por el control de pruebas"));
     }
     auto who = authenticate_bearer(*services.tokens, *services.accounts, ctx.req);
-    if (const auto* error = std::get_if<ApiError>(&who)) {
-        return Reply::error(*error);
+    if (!who) {
+        return Reply::error(who.error());
     }
-    const auto& user = std::get<AuthUser>(who);
+    const auto& user = *who;
     auto subscribed = services.hub.subscribe(user.id, user.tenant_id);
     if (const auto* refusal = std::get_if<SseHub::Refusal>(&subscribed)) {
         return Reply::error(ApiError::with_status(503, *refusal == SseHub::Refusal::Full

@@ -42,10 +42,10 @@ Reply retry_next(Services& services, RequestContext& ctx) {
 
 Reply set_limits(Services& services, RequestContext& ctx) {
     auto tenant = named_tenant(*services.accounts, ctx.body, services.demo_tenant_id);
-    if (const auto* error = std::get_if<ApiError>(&tenant)) {
-        return Reply::error(*error);
+    if (!tenant) {
+        return Reply::error(tenant.error());
     }
-    const auto& tenant_id = std::get<std::string>(tenant);
+    const auto& tenant_id = *tenant;
     if (ctx.body.is_object() && ctx.body.value("reset", false) == true) {
         reset_limits(*services.store, tenant_id);
     }

@@ -11,13 +11,6 @@ namespace devserver {
 
 namespace {
 
-Reply reply_of(std::variant<nlohmann::json, ApiError> outcome) {
-    if (auto* error = std::get_if<ApiError>(&outcome)) {
-        return Reply::error(*error);
-    }
-    return Reply::json(std::move(std::get<nlohmann::json>(outcome)));
-}
-
 Reply presigned(Services& services, RequestContext& ctx) {
     const auto name = ctx.query("name");
     if (!name || name->empty() || name->size() > 255) {
@@ -30,10 +23,10 @@ Reply presigned(Services& services, RequestContext& ctx) {
         return Reply::error(ApiError::unprocessable("El tamaño del archivo no es válido", "size"));
     }
     auto outcome = services.ingestion->presign(ctx.auth(), *name, size, services.public_url);
-    if (auto* error = std::get_if<ApiError>(&outcome)) {
-        return Reply::error(*error);
+    if (!outcome) {
+        return Reply::error(outcome.error());
     }
-    const auto& presigned = std::get<Ingestion::Presigned>(outcome);
+    const auto& presigned = *outcome;
     return Reply::json({{"url", presigned.url},
                         {"uploadId", presigned.upload_id},
                         {"expiresAt", iso_from_ms(presigned.expires_ms)}});

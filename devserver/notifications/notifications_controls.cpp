@@ -10,15 +10,15 @@ namespace devserver {
 namespace {
 
 // Reads one notification of a control request into a record.
-std::variant<NotificationRecord, ApiError> notification_from(Services& services, const nlohmann::json& item) {
+Result<NotificationRecord, ApiError> notification_from(Services& services, const nlohmann::json& item) {
     if (!item.is_object()) {
         return ApiError::unprocessable("Cada notificación debe ser un objeto", "items");
     }
     auto found = named_user(*services.accounts, item);
-    if (const auto* error = std::get_if<ApiError>(&found)) {
-        return *error;
+    if (!found) {
+        return found.error();
     }
-    const auto& user = std::get<UserRecord>(found);
+    const auto& user = *found;
     NotificationRecord record;
     record.id = optional_string(item, "id").value_or("");
     record.tenant_id = user.tenant_id;
@@ -71,10 +71,10 @@ Reply add_notifications(Services& services, RequestContext& ctx) {
     std::size_t delivered = 0;
     for (const auto& item : items) {
         auto parsed = notification_from(services, item);
-        if (const auto* error = std::get_if<ApiError>(&parsed)) {
-            return Reply::error(*error);
+        if (!parsed) {
+            return Reply::error(parsed.error());
         }
-        auto& record = std::get<NotificationRecord>(parsed);
+        auto& record = *parsed;
         const bool keep_time = record.updated_ms != 0;
         const auto saved = services.notifications->upsert(record, keep_time);
         if (!saved) {

@@ -13,13 +13,9 @@ namespace devserver {
 
 namespace {
 
-bool may_update(const AuthUser& user) {
-    return std::find(user.permissions.begin(), user.permissions.end(), "UPDATE") != user.permissions.end();
-}
-
 Reply generate(Schemas& schemas, Datasets& datasets, RequestContext& ctx) {
     const auto& user = ctx.auth();
-    if (!may_update(user)) {
+    if (!user.has_permission("UPDATE")) {
         return Reply::error(ApiError::forbidden("No tienes permiso para generar el modelo de datos"));
     }
     const auto& id = ctx.param("id");

@@ -140,7 +140,7 @@ Problem check_layout(const nlohmann::json& layout) {
 
 }  // namespace
 
-std::variant<SchemaInput, ApiError> read_schema_body(const nlohmann::json& body) {
+Result<SchemaInput, ApiError> read_schema_body(const nlohmann::json& body) {
     if (!body.is_object()) {
         return bad("body", "El cuerpo debe ser un objeto JSON");
     }

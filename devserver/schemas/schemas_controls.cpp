@@ -15,22 +15,21 @@ namespace {
 // default) takes `status`, answered as {id, status}; 404 when the tenant has no such schema.
 Reply set_status(Services& services, Schemas& schemas, RequestContext& ctx) {
     auto tenant = named_tenant(*services.accounts, ctx.body, services.demo_tenant_id);
-    if (const auto* error = std::get_if<ApiError>(&tenant)) {
-        return Reply::error(*error);
+    if (!tenant) {
+        return Reply::error(tenant.error());
     }
     auto id = required_string(ctx.body, "id", "Falta el id del schema");
-    if (const auto* error = std::get_if<ApiError>(&id)) {
-        return Reply::error(*error);
+    if (!id) {
+        return Reply::error(id.error());
     }
     auto status = required_string(ctx.body, "status", "Falta el estado");
-    if (const auto* error = std::get_if<ApiError>(&status)) {
-        return Reply::error(*error);
+    if (!status) {
+        return Reply::error(status.error());
     }
-    if (!schemas.set_status(std::get<std::string>(tenant), std::get<std::string>(id),
-                            std::get<std::string>(status))) {
+    if (!schemas.set_status(*tenant, *id, *status)) {
         return Reply::error(ApiError::not_found("El schema no existe"));
     }
-    return Reply::json({{"id", std::get<std::string>(id)}, {"status", std::get<std::string>(status)}});
+    return Reply::json({{"id", *id}, {"status", *status}});
 }
 
 }  // namespace

@@ -15,18 +15,14 @@ namespace devserver {
 
 namespace {
 
-bool has_permission(const AuthUser& user, const char* permission) {
-    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
-}
-
 Reply saved(const SchemaRecord& record, int status) {
     return Reply::json({{"id", record.id}, {"status", record.status}}, status);
 }
 
 // A write's body, once the user is known to hold `permission` (403 otherwise).
-std::variant<SchemaInput, ApiError> permitted_input(const RequestContext& ctx, const char* permission,
-                                                    const char* refusal) {
-    if (!has_permission(ctx.auth(), permission)) {
+Result<SchemaInput, ApiError> permitted_input(const RequestContext& ctx, const char* permission,
+                                              const char* refusal) {
+    if (!ctx.auth().has_permission(permission)) {
         return ApiError::forbidden(refusal);
     }
     return read_schema_body(ctx.body);
@@ -35,19 +31,19 @@ std::variant<SchemaInput, ApiError> permitted_input(const RequestContext& ctx, c
 Reply create(Schemas& schemas, RequestContext& ctx) {
     const auto& user = ctx.auth();
     auto input = permitted_input(ctx, "CREATE", "No tienes permiso para crear schemas");
-    if (const auto* error = std::get_if<ApiError>(&input)) {
-        return Reply::error(*error);
+    if (!input) {
+        return Reply::error(input.error());
     }
-    return saved(schemas.create(user.tenant_id, user.id, std::get<SchemaInput>(input)), 201);
+    return saved(schemas.create(user.tenant_id, user.id, *input), 201);
 }
 
 Reply update(Schemas& schemas, RequestContext& ctx) {
     const auto& user = ctx.auth();
     auto input = permitted_input(ctx, "UPDATE", "No tienes permiso para modificar schemas");
-    if (const auto* error = std::get_if<ApiError>(&input)) {
-        return Reply::error(*error);
+    if (!input) {
+        return Reply::error(input.error());
     }
-    const auto result = schemas.update(user.tenant_id, ctx.param("id"), std::get<SchemaInput>(input));
+    const auto result = schemas.update(user.tenant_id, ctx.param("id"), *input);
     switch (result.outcome) {
         case Schemas::UpdateOutcome::NotFound:
             return Reply::error(ApiError::not_found("El schema no existe"));

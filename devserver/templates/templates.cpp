@@ -144,8 +144,7 @@ void Templates::recover() {
     }
 }
 
-std::variant<nlohmann::json, ApiError> Templates::request(const AuthUser& user,
-                                                          const std::string& schema_id) {
+Result<nlohmann::json, ApiError> Templates::request(const AuthUser& user, const std::string& schema_id) {
     const auto schema = schemas_.find(user.tenant_id, schema_id);
     if (!schema) {
         return ApiError::not_found("El schema no existe");
@@ -185,8 +184,7 @@ std::variant<nlohmann::json, ApiError> Templates::request(const AuthUser& user,
                           {"definitionHash", record.definition_hash}};
 }
 
-std::variant<nlohmann::json, ApiError> Templates::status(const AuthUser& user,
-                                                         const std::string& template_id) {
+Result<nlohmann::json, ApiError> Templates::status(const AuthUser& user, const std::string& template_id) {
     const auto record = find(template_id);
     if (!record || record->tenant_id != user.tenant_id) {
         return ApiError::not_found("La plantilla no existe");

@@ -17,25 +17,25 @@ namespace {
 Reply configure(Templates& templates, RequestContext& ctx) {
     auto& controls = templates.controls();
     auto fail = optional_boolean(ctx.body, "fail");
-    if (const auto* error = std::get_if<ApiError>(&fail)) {
-        return Reply::error(*error);
+    if (!fail) {
+        return Reply::error(fail.error());
     }
     const auto hold = optional_integer(ctx.body, "holdMs");
     if (hold && (*hold < 0 || *hold > 600000)) {
         return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
     }
     auto release = optional_boolean(ctx.body, "release");
-    if (const auto* error = std::get_if<ApiError>(&release)) {
-        return Reply::error(*error);
+    if (!release) {
+        return Reply::error(release.error());
     }
-    if (std::get<std::optional<bool>>(release).value_or(false)) {
+    if (release->value_or(false)) {
         templates.release_held();
     }
     if (const auto lifetime = optional_integer(ctx.body, "urlLifetimeSeconds")) {
         controls.url_lifetime_s.store(*lifetime);
     }
     std::lock_guard lock(controls.mutex);
-    if (const auto value = std::get<std::optional<bool>>(fail)) {
+    if (const auto value = *fail) {
         controls.fail = *value;
     }
     if (ctx.body.is_object() && ctx.body.contains("message")) {

@@ -10,13 +10,6 @@ namespace {
 
 constexpr const char* kXlsxContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
-Reply reply_of(std::variant<nlohmann::json, ApiError> outcome, int status = 200) {
-    if (auto* error = std::get_if<ApiError>(&outcome)) {
-        return Reply::error(*error);
-    }
-    return Reply::json(std::move(std::get<nlohmann::json>(outcome)), status);
-}
-
 // The object store's GET: the presigned query is the credential (the desktop host
 // downloads the link without the user's token).
 Reply download(const Templates& templates, RequestContext& ctx) {
