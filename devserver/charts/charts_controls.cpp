@@ -1,9 +1,7 @@
 // Test controls of the chart jobs: failing the next ones and holding them in
 // PROCESSING, so that end-to-end tests reach the failure and the polling paths of the
 // client.
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
-#include "devserver/charts/chart_jobs.h"
+#include "devserver/charts/charts_area.h"
 #include "devserver/controls/control_requests.h"
 
 namespace devserver {
@@ -51,10 +49,9 @@ Reply configure(ChartJobs& jobs, RequestContext& ctx) {
 
 }  // namespace
 
-void add_chart_controls(Services& services) {
-    auto& jobs = *services.chart_jobs;
-    add_control(services.router, "POST", "/charts",
-                [&jobs](RequestContext& ctx) { return configure(jobs, ctx); });
+void ChartsArea::add_controls() {
+    add_control(shared_.router, "POST", "/charts",
+                [this](RequestContext& ctx) { return configure(jobs_, ctx); });
 }
 
 }  // namespace devserver

@@ -3,13 +3,9 @@
 // Everything reads the tenant's data, so every call needs the READ permission; keeping
 // a result needs CREATE, and deleting one needs DELETE unless the caller saved it.
 #include <algorithm>
-#include <memory>
 
 #include "devserver/analysis/chart_answers.h"
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
-#include "devserver/charts/chart_jobs.h"
-#include "devserver/charts/saved_charts.h"
+#include "devserver/charts/charts_area.h"
 
 namespace devserver {
 
@@ -105,28 +101,33 @@ Handler reading(Handler handler) {
 
 }  // namespace
 
-void add_chart_routes(Services& services) {
-    services.chart_jobs = std::make_unique<ChartJobs>(*services.store, *services.notifications, services.hub,
-                                                      *services.datasets, services.options.job_delay);
-    auto& jobs = *services.chart_jobs;
-    auto& datasets = *services.datasets;
-    // Shared by the handlers, which the route table keeps for the program's life.
-    auto saved = std::make_shared<SavedCharts>(*services.store);
-    auto& router = services.router;
+ChartsArea::ChartsArea(const Shared& shared, Datasets& datasets)
+    : Area(shared),
+      datasets_(datasets),
+      jobs_(shared.store, shared.notifications, shared.hub, datasets, shared.options.job_delay),
+      saved_(shared.store) {
+    add_routes();
+    if (shared.options.test_controls) {
+        add_controls();
+    }
+}
+
+void ChartsArea::add_routes() {
+    auto& router = shared_.router;
     router.add("POST", "/visualizer/charts", Access::User,
-               reading([&jobs](RequestContext& ctx) { return generate(jobs, ctx); }));
+               reading([this](RequestContext& ctx) { return generate(jobs_, ctx); }));
     router.add("GET", "/visualizer/charts/jobs/{id}", Access::User,
-               reading([&jobs](RequestContext& ctx) { return job_status(jobs, ctx); }));
+               reading([this](RequestContext& ctx) { return job_status(jobs_, ctx); }));
     router.add("GET", "/visualizer/saved-charts", Access::User,
-               reading([saved](RequestContext& ctx) { return list_saved(*saved, ctx); }));
+               reading([this](RequestContext& ctx) { return list_saved(saved_, ctx); }));
     router.add("POST", "/visualizer/saved-charts", Access::User,
-               reading([saved](RequestContext& ctx) { return save(*saved, ctx); }));
+               reading([this](RequestContext& ctx) { return save(saved_, ctx); }));
     router.add("GET", "/visualizer/saved-charts/{id}", Access::User,
-               reading([saved](RequestContext& ctx) { return open_saved(*saved, ctx); }));
+               reading([this](RequestContext& ctx) { return open_saved(saved_, ctx); }));
     router.add("DELETE", "/visualizer/saved-charts/{id}", Access::User,
-               reading([saved](RequestContext& ctx) { return delete_saved(*saved, ctx); }));
+               reading([this](RequestContext& ctx) { return delete_saved(saved_, ctx); }));
     router.add("GET", "/dashboard/analysis-guide", Access::User,
-               reading([&datasets](RequestContext& ctx) { return guide(datasets, ctx); }));
+               reading([this](RequestContext& ctx) { return guide(datasets_, ctx); }));
 }
 
 }  // namespace devserver

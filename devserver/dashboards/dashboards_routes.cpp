@@ -4,14 +4,11 @@
 // needs READ; making a dashboard needs CREATE, and deleting one needs DELETE unless the
 // caller made it.
 #include <algorithm>
-#include <memory>
 
 #include "devserver/analysis/field_roles.h"
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/dashboards/dashboard_catalog.h"
-#include "devserver/dashboards/dashboard_instances.h"
 #include "devserver/dashboards/dashboard_render.h"
+#include "devserver/dashboards/dashboards_area.h"
 
 namespace devserver {
 
@@ -171,31 +168,31 @@ Handler reading(Handler handler) {
 
 }  // namespace
 
-void add_dashboard_routes(Services& services) {
-    auto& datasets = *services.datasets;
-    // Shared by the handlers, which the route table keeps for the program's life.
-    auto instances = std::make_shared<DashboardInstances>(*services.store);
-    auto& router = services.router;
+DashboardsArea::DashboardsArea(const Shared& shared, Datasets& datasets)
+    : Area(shared), datasets_(datasets), instances_(shared.store) {
+    add_routes();
+}
+
+void DashboardsArea::add_routes() {
+    auto& router = shared_.router;
     router.add("GET", "/dashboard/templates", Access::User,
                reading([](RequestContext&) { return templates(); }));
     router.add("GET", "/dashboard/suggestions", Access::User,
-               reading([&datasets](RequestContext& ctx) { return suggestions(datasets, ctx); }));
-    router.add(
-        "POST", "/dashboard/instances", Access::User,
-        reading([instances, &datasets](RequestContext& ctx) { return create(*instances, datasets, ctx); }));
+               reading([this](RequestContext& ctx) { return suggestions(datasets_, ctx); }));
+    router.add("POST", "/dashboard/instances", Access::User,
+               reading([this](RequestContext& ctx) { return create(instances_, datasets_, ctx); }));
     router.add("GET", "/dashboard/instances", Access::User,
-               reading([instances](RequestContext& ctx) { return list(*instances, ctx); }));
+               reading([this](RequestContext& ctx) { return list(instances_, ctx); }));
     router.add("GET", "/dashboard/instances/{id}", Access::User,
-               reading([instances](RequestContext& ctx) { return open(*instances, ctx); }));
+               reading([this](RequestContext& ctx) { return open(instances_, ctx); }));
     router.add("DELETE", "/dashboard/instances/{id}", Access::User,
-               reading([instances](RequestContext& ctx) { return remove(*instances, ctx); }));
-    router.add(
-        "POST", "/dashboard/instances/{id}/render", Access::User,
-        reading([instances, &datasets](RequestContext& ctx) { return render(*instances, datasets, ctx); }));
+               reading([this](RequestContext& ctx) { return remove(instances_, ctx); }));
+    router.add("POST", "/dashboard/instances/{id}/render", Access::User,
+               reading([this](RequestContext& ctx) { return render(instances_, datasets_, ctx); }));
     router.add("GET", "/dashboard/preferences/default", Access::User,
-               reading([instances](RequestContext& ctx) { return default_instance(*instances, ctx); }));
+               reading([this](RequestContext& ctx) { return default_instance(instances_, ctx); }));
     router.add("PUT", "/dashboard/preferences/default", Access::User,
-               reading([instances](RequestContext& ctx) { return set_default(*instances, ctx); }));
+               reading([this](RequestContext& ctx) { return set_default(instances_, ctx); }));
 }
 
 }  // namespace devserver

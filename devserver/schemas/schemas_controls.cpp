@@ -1,11 +1,7 @@
 // Test controls of the schemas: setting a schema's status the way data-model
 // generation will, so that what a generated schema allows can be tested on its own.
-#include <memory>
-
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/controls/control_requests.h"
-#include "devserver/schemas/schemas.h"
+#include "devserver/schemas/schemas_area.h"
 
 namespace devserver {
 
@@ -13,8 +9,9 @@ namespace {
 
 // {id, status, tenantId or userName?}: the schema of that tenant (the demo tenant by
 // default) takes `status`, answered as {id, status}; 404 when the tenant has no such schema.
-Reply set_status(Services& services, Schemas& schemas, RequestContext& ctx) {
-    auto tenant = named_tenant(*services.accounts, ctx.body, services.demo_tenant_id);
+Reply set_status(Accounts& accounts, const std::string& demo_tenant_id, Schemas& schemas,
+                 RequestContext& ctx) {
+    auto tenant = named_tenant(accounts, ctx.body, demo_tenant_id);
     if (!tenant) {
         return Reply::error(tenant.error());
     }
@@ -34,12 +31,10 @@ Reply set_status(Services& services, Schemas& schemas, RequestContext& ctx) {
 
 }  // namespace
 
-void add_schema_controls(Services& services) {
-    // Schemas keeps no state of its own beyond the store, so this view and the routes'
-    // one see the same records.
-    auto schemas = std::make_shared<Schemas>(*services.store);
-    add_control(services.router, "POST", "/schemas/status",
-                [&services, schemas](RequestContext& ctx) { return set_status(services, *schemas, ctx); });
+void SchemasArea::add_controls() {
+    add_control(shared_.router, "POST", "/schemas/status", [this](RequestContext& ctx) {
+        return set_status(accounts_, demo_tenant_id_, schemas_, ctx);
+    });
 }
 
 }  // namespace devserver

@@ -1,15 +1,12 @@
 // The schema designer's endpoints: saving and listing the tenant's schemas, and the
 // catalogue of functions a column formula may call. Data-model generation and the
-// schema assistant have files of their own (model_routes.h).
+// schema assistant have files of their own (generation_routes.cpp, proposal_routes.cpp).
 #include <algorithm>
-#include <memory>
+#include <chrono>
 
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/schemas/formula_functions.h"
-#include "devserver/schemas/model_routes.h"
 #include "devserver/schemas/schema_body.h"
-#include "devserver/schemas/schemas.h"
+#include "devserver/schemas/schemas_area.h"
 
 namespace devserver {
 
@@ -72,18 +69,33 @@ Reply functions() {
 
 }  // namespace
 
-void add_schema_routes(Services& services) {
-    // Shared by the handlers, which the route table keeps for the program's life.
-    auto schemas = std::make_shared<Schemas>(*services.store);
-    auto& router = services.router;
+SchemasArea::SchemasArea(const Shared& shared, Accounts& accounts, std::string demo_tenant_id,
+                         Datasets& datasets)
+    : Area(shared),
+      accounts_(accounts),
+      demo_tenant_id_(std::move(demo_tenant_id)),
+      datasets_(datasets),
+      schemas_(shared.store),
+      // A quarter of the job step between two pieces of the explanation keeps a
+      // proposal within a couple of seconds at the default pace.
+      proposals_(shared.notifications, shared.hub,
+                 std::max(std::chrono::milliseconds(1), shared.options.job_delay / 4)) {
+    add_routes();
+    if (shared.options.test_controls) {
+        add_controls();
+    }
+}
+
+void SchemasArea::add_routes() {
+    auto& router = shared_.router;
     router.add("GET", "/dataloader/schemas", Access::User,
-               [schemas](RequestContext& ctx) { return list(*schemas, ctx); });
+               [this](RequestContext& ctx) { return list(schemas_, ctx); });
     router.add("POST", "/dataloader/schemas", Access::User,
-               [schemas](RequestContext& ctx) { return create(*schemas, ctx); });
+               [this](RequestContext& ctx) { return create(schemas_, ctx); });
     router.add("PUT", "/dataloader/schemas/{id}", Access::User,
-               [schemas](RequestContext& ctx) { return update(*schemas, ctx); });
-    add_generation_routes(services, schemas);
-    add_proposal_routes(services);
+               [this](RequestContext& ctx) { return update(schemas_, ctx); });
+    add_generation_routes();
+    add_proposal_routes();
     router.add("GET", "/dataloader/formula-functions", Access::User,
                [](RequestContext&) { return functions(); });
 }

@@ -1,9 +1,7 @@
 // Test controls of the template jobs: failing them and holding them in PROCESSING, so
 // that end-to-end tests reach the failure and the polling paths of the client.
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/controls/control_requests.h"
-#include "devserver/templates/templates.h"
+#include "devserver/templates/templates_area.h"
 
 namespace devserver {
 
@@ -55,10 +53,9 @@ Reply configure(Templates& templates, RequestContext& ctx) {
 
 }  // namespace
 
-void add_template_controls(Services& services) {
-    auto& templates = *services.templates;
-    add_control(services.router, "POST", "/templates",
-                [&templates](RequestContext& ctx) { return configure(templates, ctx); });
+void TemplatesArea::add_controls() {
+    add_control(shared_.router, "POST", "/templates",
+                [this](RequestContext& ctx) { return configure(templates_, ctx); });
 }
 
 }  // namespace devserver

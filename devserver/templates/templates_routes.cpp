@@ -1,8 +1,6 @@
 // Excel templates of the designer's schemas: the request, the status the client polls,
 // and the object store's download of a finished template.
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
-#include "devserver/templates/templates.h"
+#include "devserver/templates/templates_area.h"
 
 namespace devserver {
 
@@ -26,20 +24,26 @@ Reply download(const Templates& templates, RequestContext& ctx) {
 
 }  // namespace
 
-void add_template_routes(Services& services) {
-    services.templates =
-        std::make_unique<Templates>(*services.store, *services.notifications, services.hub, *services.objects,
-                                    services.public_url, services.options.job_delay);
-    auto& templates = *services.templates;
-    auto& router = services.router;
-    router.add("POST", "/dataloader/schemas/{id}/template", Access::User, [&templates](RequestContext& ctx) {
-        return reply_of(templates.request(ctx.auth(), ctx.param("id")));
+TemplatesArea::TemplatesArea(const Shared& shared)
+    : Area(shared),
+      templates_(shared.store, shared.notifications, shared.hub, shared.objects, shared.public_url,
+                 shared.options.job_delay) {
+    add_routes();
+    if (shared.options.test_controls) {
+        add_controls();
+    }
+}
+
+void TemplatesArea::add_routes() {
+    auto& router = shared_.router;
+    router.add("POST", "/dataloader/schemas/{id}/template", Access::User, [this](RequestContext& ctx) {
+        return reply_of(templates_.request(ctx.auth(), ctx.param("id")));
     });
-    router.add("GET", "/dataloader/templates/{id}", Access::User, [&templates](RequestContext& ctx) {
-        return reply_of(templates.status(ctx.auth(), ctx.param("id")));
+    router.add("GET", "/dataloader/templates/{id}", Access::User, [this](RequestContext& ctx) {
+        return reply_of(templates_.status(ctx.auth(), ctx.param("id")));
     });
     router.add("GET", "/objects/{key}", Access::Public,
-               [&templates](RequestContext& ctx) { return download(templates, ctx); });
+               [this](RequestContext& ctx) { return download(templates_, ctx); });
 }
 
 }  // namespace devserver
