@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "devserver/analysis/field_roles.h"
+#include "devserver/common/text.h"
 #include "devserver/dashboards/dashboard_catalog.h"
 #include "devserver/dashboards/dashboard_render.h"
 #include "devserver/dashboards/dashboards_area.h"
@@ -75,12 +76,9 @@ Reply create(DashboardInstances& instances, Datasets& datasets, RequestContext& 
         if (!given->is_string()) {
             return Reply::error(ApiError::unprocessable("El nombre del tablero debe ser un texto", "name"));
         }
-        name = given->get<std::string>();
-        const auto first = name.find_first_not_of(" \t\r\n");
-        name = first == std::string::npos ? std::string()
-                                          : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+        name = std::string(text::trim(given->get_ref<const std::string&>()));
     }
-    if (dashboards::text_length(name) > dashboards::kMaxNameLength) {
+    if (text::length(name) > dashboards::kMaxNameLength) {
         return Reply::error(
             ApiError::unprocessable("El nombre del tablero puede tener hasta 120 caracteres", "name"));
     }

@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "devserver/common/text.h"
 #include "devserver/datasets/entity_names.h"
 
 namespace devserver {
@@ -440,24 +441,15 @@ const Table* table_named(const std::vector<Table>& tables, std::string_view name
 }  // namespace
 
 std::string loose_name(std::string_view name) {
-    // Accented Latin letters as UTF-8 pairs, mapped to their plain letter.
-    static const std::map<std::string, char> accents = {
-        {"á", 'a'}, {"é", 'e'}, {"í", 'i'}, {"ó", 'o'}, {"ú", 'u'}, {"ü", 'u'}, {"ñ", 'n'},
-        {"Á", 'a'}, {"É", 'e'}, {"Í", 'i'}, {"Ó", 'o'}, {"Ú", 'u'}, {"Ü", 'u'}, {"Ñ", 'n'}};
     std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            out.push_back(c);
-        } else if (c >= 'A' && c <= 'Z') {
-            out.push_back(static_cast<char>(c - 'A' + 'a'));
-        } else if (i + 1 < name.size()) {
-            const auto found = accents.find(std::string(name.substr(i, 2)));
-            if (found != accents.end()) {
-                out.push_back(found->second);
-                ++i;
-            }
+    const auto folded = text::fold(name);
+    for (std::size_t at = 0; at < folded.size();) {
+        const auto cp = text::decode(folded, at);
+        const char32_t c = cp.value;
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == U'ñ') {
+            out.append(folded, at, cp.size);
         }
+        at += cp.size;
     }
     return out;
 }

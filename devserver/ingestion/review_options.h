@@ -50,7 +50,8 @@ std::optional<WorkbookProblem> apply_corrections(Datasets& datasets, const std::
 std::vector<nlohmann::json> fill_values(Datasets& datasets, const std::string& tenant_id, const Table& table,
                                         const nlohmann::json& plan, std::optional<std::size_t> limit = {});
 
-// Field names as a person compares them: lower case, no accents, letters and digits only.
+// Field names as a person compares them: folded (text::fold: case and accents off, "ñ"
+// kept), letters and digits only.
 std::string loose_name(std::string_view name);
 
 }  // namespace devserver

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "devserver/datasets/entity_names.h"
+#include "devserver/common/text.h"
 #include "devserver/schemas/definition_text.h"
 #include "devserver/schemas/formula_functions.h"
 
@@ -269,7 +269,7 @@ void repair_formulas(Definition& definition, std::vector<std::string>& fixes) {
     }
     for (auto& table : definition.tables) {
         for (auto& column : table.columns) {
-            column.formula = trimmed_text(column.formula);
+            column.formula = std::string(text::trim(column.formula));
             if (column.formula.empty()) {
                 continue;
             }
@@ -392,7 +392,7 @@ FormulaParts formula_parts(std::string_view formula) {
             if (close == std::string_view::npos) {
                 break;
             }
-            const auto name = trimmed_text(formula.substr(i + 1, close - i - 1));
+            const auto name = std::string(text::trim(formula.substr(i + 1, close - i - 1)));
             if (!name.empty() &&
                 std::find(parts.references.begin(), parts.references.end(), name) == parts.references.end()) {
                 parts.references.push_back(name);
@@ -423,13 +423,13 @@ FormulaParts formula_parts(std::string_view formula) {
 }
 
 bool known_formula_function(std::string_view name) {
-    const auto wanted = fold_accents(trimmed_text(name));
+    const auto wanted = text::fold(text::trim(name));
     for (const auto& function : formula_functions()) {
-        if (fold_accents(function.name) == wanted) {
+        if (text::fold(function.name) == wanted) {
             return true;
         }
         for (const auto& alias : function.aliases) {
-            if (fold_accents(alias) == wanted) {
+            if (text::fold(alias) == wanted) {
                 return true;
             }
         }

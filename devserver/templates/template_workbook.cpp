@@ -11,6 +11,7 @@
 #include <xlsxwriter.h>
 
 #include "devserver/common/crypto.h"
+#include "devserver/common/text.h"
 #include "devserver/templates/template_formula.h"
 
 namespace devserver {
@@ -51,25 +52,6 @@ const nlohmann::json& list_of(const nlohmann::json& object, const char* key) {
     return found != object.end() && found->is_array() ? *found : empty;
 }
 
-// Characters, not bytes: names are Spanish and "año" is three characters long.
-std::size_t characters(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
-}
-
-std::string first_characters(const std::string& text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U) {
-            if (seen == count) {
-                return text.substr(0, at);
-            }
-            ++seen;
-        }
-    }
-    return text;
-}
-
 std::string valid_sheet_name(const std::string& table_name) {
     std::string name;
     for (const char c : table_name) {
@@ -80,7 +62,7 @@ std::string valid_sheet_name(const std::string& table_name) {
     const auto first = name.find_first_not_of(" '");
     const auto last = name.find_last_not_of(" '");
     name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
-    name = first_characters(name, kMaxSheetName);
+    name = std::string(text::prefix(name, kMaxSheetName));
     // Cutting may leave an apostrophe or a space at the end again.
     while (!name.empty() && (name.back() == '\'' || name.back() == ' ')) {
         name.pop_back();
@@ -273,7 +255,7 @@ private:
             const auto col = static_cast<lxw_col_t>(c);
             worksheet_write_string(worksheet, 0, col, sheet.columns[c].name.c_str(), header_);
             const double width =
-                static_cast<double>(std::clamp<std::size_t>(characters(sheet.columns[c].name) + 4, 12, 40));
+                static_cast<double>(std::clamp<std::size_t>(text::length(sheet.columns[c].name) + 4, 12, 40));
             worksheet_set_column(worksheet, col, col, width, nullptr);
         }
         worksheet_freeze_panes(worksheet, 1, 0);
@@ -355,7 +337,7 @@ std::vector<std::string> sheet_names(const std::vector<std::string>& table_names
         std::string name = base;
         for (int n = 2; taken.contains(column_key(name)); ++n) {
             const std::string suffix = " (" + std::to_string(n) + ")";
-            name = first_characters(base, kMaxSheetName - suffix.size()) + suffix;
+            name = std::string(text::prefix(base, kMaxSheetName - suffix.size())) + suffix;
         }
         taken.insert(column_key(name));
         names.push_back(name);
