@@ -7,8 +7,9 @@
 #include <set>
 
 #include "devserver/common/text.h"
+#include "devserver/formula/formula_functions.h"
+#include "devserver/formula/formula_parts.h"
 #include "devserver/schemas/definition_text.h"
-#include "devserver/schemas/formula_functions.h"
 
 namespace devserver {
 
@@ -20,16 +21,6 @@ std::string in_quotes(const std::string& text) {
 
 std::string relation_text(const RelationDef& r) {
     return r.from_table + "." + r.from_column + " → " + r.to_table + "." + r.to_column;
-}
-
-bool is_word_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool starts_word(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
 }
 
 // A name not yet taken among `taken` (lower case): `name`, else name_2, name_3...
@@ -185,7 +176,7 @@ std::string formula_problem(const TableDef& table, const ColumnDef& column, bool
         }
     }
     for (const auto& function : parts.functions) {
-        if (!known_formula_function(function)) {
+        if (find_formula_function(function) == nullptr) {
             return "La fórmula de " + where + " usaba la función " + function +
                    ", que no está permitida: se quitó.";
         }
@@ -370,71 +361,6 @@ bool is_reserved_table_name(std::string_view name) {
         "permissions", "audit",   "audits", "log",     "logs",   "session", "sessions",
         "schema",      "schemas", "table",  "tables",  "column", "columns", "metadata"};
     return kReserved.count(lower_trimmed(name)) > 0;
-}
-
-FormulaParts formula_parts(std::string_view formula) {
-    FormulaParts parts;
-    std::size_t i = 0;
-    while (i < formula.size()) {
-        const char c = formula[i];
-        if (c == '"') {
-            // A doubled quote stays inside the text.
-            ++i;
-            while (i < formula.size()) {
-                if (formula[i] == '"' && (i + 1 >= formula.size() || formula[i + 1] != '"')) {
-                    break;
-                }
-                i += formula[i] == '"' ? 2U : 1U;
-            }
-            ++i;
-        } else if (c == '{') {
-            const auto close = formula.find('}', i + 1);
-            if (close == std::string_view::npos) {
-                break;
-            }
-            const auto name = std::string(text::trim(formula.substr(i + 1, close - i - 1)));
-            if (!name.empty() &&
-                std::find(parts.references.begin(), parts.references.end(), name) == parts.references.end()) {
-                parts.references.push_back(name);
-            }
-            i = close + 1;
-        } else if (starts_word(c)) {
-            const auto start = i;
-            while (i < formula.size() && is_word_char(formula[i])) {
-                ++i;
-            }
-            auto next = i;
-            while (next < formula.size() && formula[next] == ' ') {
-                ++next;
-            }
-            if (next < formula.size() && formula[next] == '(') {
-                parts.functions.emplace_back(formula.substr(start, i - start));
-            }
-        } else if (c >= '0' && c <= '9') {
-            // Digits (and an exponent's letter) belong to the number, not to a name.
-            while (i < formula.size() && is_word_char(formula[i])) {
-                ++i;
-            }
-        } else {
-            ++i;
-        }
-    }
-    return parts;
-}
-
-bool known_formula_function(std::string_view name) {
-    const auto wanted = text::fold(text::trim(name));
-    for (const auto& function : formula_functions()) {
-        if (text::fold(function.name) == wanted) {
-            return true;
-        }
-        for (const auto& alias : function.aliases) {
-            if (text::fold(alias) == wanted) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 void add_foreign_key_relations(Definition& definition, std::vector<std::string>& added) {

@@ -51,18 +51,6 @@ const ColumnDef* key_column(const TableDef& table);
 // Table names the designer refuses (compared in lower case).
 bool is_reserved_table_name(std::string_view name);
 
-// The column names a formula references ({name}, trimmed) and the functions it calls,
-// in order of use; texts in double quotes are skipped.
-struct FormulaParts {
-    std::vector<std::string> references;
-    std::vector<std::string> functions;
-};
-FormulaParts formula_parts(std::string_view formula);
-
-// Whether the function catalogue knows a name (canonical or alias, any case, accents
-// of Spanish names ignored).
-bool known_formula_function(std::string_view name);
-
 // Adds the relation of each "<singular>_id" or "<table>_id" column that points at
 // another table's key and has none yet, describing each in `added`.
 void add_foreign_key_relations(Definition& definition, std::vector<std::string>& added);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "devserver/schemas/formula_functions.h"
+#include "devserver/formula/formula_functions.h"
 #include "devserver/schemas/schema_body.h"
 #include "devserver/schemas/schemas_area.h"
 
