@@ -8,6 +8,7 @@
 #include "devserver/analysis/field_roles.h"
 #include "devserver/common/text.h"
 #include "devserver/dashboards/dashboard_catalog.h"
+#include "devserver/dashboards/dashboard_matching.h"
 #include "devserver/dashboards/dashboard_render.h"
 #include "devserver/dashboards/dashboards_area.h"
 

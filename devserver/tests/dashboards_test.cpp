@@ -13,6 +13,7 @@
 
 #include "devserver/analysis/field_roles.h"
 #include "devserver/dashboards/dashboard_catalog.h"
+#include "devserver/dashboards/dashboard_matching.h"
 #include "devserver/datasets/datasets.h"
 #include "devserver/storage/store.h"
 #include "ingestion_client.h"
