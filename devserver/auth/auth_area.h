@@ -14,7 +14,7 @@ namespace devserver {
 
 // Sign-in, refresh sessions and the tenant's user administration: the accounts and the
 // token signer every other area's requests are checked against.
-class AuthArea : public Area {
+class AuthArea final : public Area {
 public:
     // Access tokens are signed with `signing_key`.
     AuthArea(const Shared& shared, std::string signing_key);
@@ -24,9 +24,8 @@ public:
     Result<AuthUser, ApiError> authenticate(const httplib::Request& req);
 
 private:
-    void add_routes();
-    void add_controls();
-
+    // Sign-in, refresh and user administration (auth_routes.cpp).
+    void add_routes() override;
     Reply session_reply(const UserRecord& user, const RefreshPair& pair);
     Reply login(RequestContext& ctx);
     Reply refresh(RequestContext& ctx);
@@ -34,6 +33,8 @@ private:
     Reply create_user(RequestContext& ctx);
     Reply update_user(RequestContext& ctx);
 
+    // Token lifetime, refresh counting, minted tokens, test tenants (auth_controls.cpp).
+    void add_controls() override;
     Reply refresh_state();
     Reply mint_token(RequestContext& ctx);
     Reply create_tenant(RequestContext& ctx);

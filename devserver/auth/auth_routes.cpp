@@ -94,10 +94,7 @@ AuthArea::AuthArea(const Shared& shared, std::string signing_key)
       sessions_(shared.store),
       tokens_(std::move(signing_key)) {
     controls_.token_lifetime_s.store(shared.options.token_lifetime_s);
-    add_routes();
-    if (shared.options.test_controls) {
-        add_controls();
-    }
+    add_to_router();
 }
 
 Result<AuthUser, ApiError> AuthArea::authenticate(const httplib::Request& req) {

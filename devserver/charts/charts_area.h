@@ -9,7 +9,7 @@ namespace devserver {
 
 // The chart studio: chart requests answered as jobs over the tenant's datasets, the
 // saved results, the analysis guide, and the jobs' test controls.
-class ChartsArea : public Area {
+class ChartsArea final : public Area {
 public:
     ChartsArea(const Shared& shared, Datasets& datasets);
 
@@ -17,8 +17,10 @@ public:
     void shut_down() { jobs_.shut_down(); }
 
 private:
-    void add_routes();
-    void add_controls();
+    // Chart jobs, saved charts and the guide (charts_routes.cpp), and the jobs' failures
+    // and holds (charts_controls.cpp).
+    void add_routes() override;
+    void add_controls() override;
 
     Datasets& datasets_;
     ChartJobs jobs_;

@@ -19,26 +19,20 @@ Reply configure(ChartJobs& jobs, RequestContext& ctx) {
         return Reply::error(
             ApiError::unprocessable("failNext debe ser un entero entre 0 y 1000", "failNext"));
     }
-    const auto hold = optional_integer(ctx.body, "holdMs");
-    if (hold && (*hold < 0 || *hold > 600000)) {
-        return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
+    const auto hold = read_hold(ctx.body);
+    if (!hold) {
+        return Reply::error(hold.error());
     }
-    auto release = optional_boolean(ctx.body, "release");
-    if (!release) {
-        return Reply::error(release.error());
-    }
-    if (release->value_or(false)) {
+    if (hold->release) {
         jobs.release_held();
     }
     std::lock_guard lock(controls.mutex);
     if (fail_next) {
         controls.fail_next = static_cast<int>(*fail_next);
     }
-    if (ctx.body.is_object() && ctx.body.contains("message")) {
-        controls.message = optional_string(ctx.body, "message");
-    }
-    if (hold) {
-        controls.hold_ms = *hold;
+    read_message(ctx.body, controls.message);
+    if (hold->hold_ms) {
+        controls.hold_ms = *hold->hold_ms;
     }
     nlohmann::json out = {{"failNext", controls.fail_next}, {"holdMs", controls.hold_ms}};
     if (controls.message) {

@@ -106,10 +106,7 @@ ChartsArea::ChartsArea(const Shared& shared, Datasets& datasets)
       datasets_(datasets),
       jobs_(shared.store, shared.notifications, shared.hub, datasets, shared.options.job_delay),
       saved_(shared.store) {
-    add_routes();
-    if (shared.options.test_controls) {
-        add_controls();
-    }
+    add_to_router();
 }
 
 void ChartsArea::add_routes() {

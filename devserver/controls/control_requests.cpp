@@ -63,4 +63,22 @@ Result<std::string, ApiError> named_tenant(Accounts& accounts, const nlohmann::j
     return fallback;
 }
 
+Result<HoldRequest, ApiError> read_hold(const nlohmann::json& body) {
+    const auto hold = optional_integer(body, "holdMs");
+    if (hold && (*hold < 0 || *hold > 600000)) {
+        return ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs");
+    }
+    const auto release = optional_boolean(body, "release");
+    if (!release) {
+        return release.error();
+    }
+    return HoldRequest{hold, release->value_or(false)};
+}
+
+void read_message(const nlohmann::json& body, std::optional<std::string>& message) {
+    if (body.is_object() && body.contains("message")) {
+        message = optional_string(body, "message");
+    }
+}
+
 }  // namespace devserver

@@ -8,12 +8,13 @@ namespace devserver {
 
 // Dashboards: the template catalogue, how ready each template is for the tenant's
 // datasets, the dashboards made from them and their rendering.
-class DashboardsArea : public Area {
+class DashboardsArea final : public Area {
 public:
     DashboardsArea(const Shared& shared, Datasets& datasets);
 
 private:
-    void add_routes();
+    // The catalogue, suggestions, instances and renders (dashboards_routes.cpp).
+    void add_routes() override;
 
     Datasets& datasets_;
     dashboards::DashboardInstances instances_;

@@ -169,7 +169,7 @@ Handler reading(Handler handler) {
 
 DashboardsArea::DashboardsArea(const Shared& shared, Datasets& datasets)
     : Area(shared), datasets_(datasets), instances_(shared.store) {
-    add_routes();
+    add_to_router();
 }
 
 void DashboardsArea::add_routes() {

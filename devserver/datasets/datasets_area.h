@@ -10,7 +10,7 @@ namespace devserver {
 
 // The tenants' loaded data, which ingestion writes and the readers of the other areas
 // read; its own routes are test controls only.
-class DatasetsArea : public Area {
+class DatasetsArea final : public Area {
 public:
     // Controls that name no tenant look at `demo_tenant_id`'s data.
     DatasetsArea(const Shared& shared, Accounts& accounts, std::string demo_tenant_id);
@@ -18,8 +18,8 @@ public:
     Datasets& datasets() { return datasets_; }
 
 private:
-    void add_controls();
-
+    // A look at a tenant's loaded data (datasets_controls.cpp).
+    void add_controls() override;
     Reply datasets_state(RequestContext& ctx);
 
     Accounts& accounts_;

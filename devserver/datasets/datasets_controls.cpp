@@ -8,9 +8,7 @@ namespace devserver {
 
 DatasetsArea::DatasetsArea(const Shared& shared, Accounts& accounts, std::string demo_tenant_id)
     : Area(shared), accounts_(accounts), demo_tenant_id_(std::move(demo_tenant_id)), datasets_(shared.store) {
-    if (shared.options.test_controls) {
-        add_controls();
-    }
+    add_to_router();
 }
 
 // What a tenant has loaded: entities with fields, row counts and rows (up to `limit`

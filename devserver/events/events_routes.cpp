@@ -77,10 +77,7 @@ private:
 
 EventsArea::EventsArea(const Shared& shared, Accounts& accounts, Authenticator authenticate)
     : Area(shared), accounts_(accounts), authenticate_(std::move(authenticate)) {
-    add_routes();
-    if (shared.options.test_controls) {
-        add_controls();
-    }
+    add_to_router();
 }
 
 Reply EventsArea::open_stream(RequestContext& ctx) {

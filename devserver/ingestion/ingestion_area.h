@@ -12,7 +12,7 @@ namespace devserver {
 
 // Data loading: presigned uploads and the object store's PUT, the ingestion jobs, their
 // limits, reviews and link suggestions, and the test controls of all of them.
-class IngestionArea : public Area {
+class IngestionArea final : public Area {
 public:
     // Controls that name no tenant change `demo_tenant_id`'s limits.
     IngestionArea(const Shared& shared, Accounts& accounts, std::string demo_tenant_id, Datasets& datasets);
@@ -24,11 +24,13 @@ public:
     void shut_down() { ingestion_.shut_down(); }
 
 private:
-    void add_routes();
-    void add_controls();
-
+    // Uploads, statuses, limits, reviews and links (ingestion_routes.cpp).
+    void add_routes() override;
     Reply presigned(RequestContext& ctx);
     Reply put_object(RequestContext& ctx);
+
+    // Job speed, failures, retries, limits and lifetimes (ingestion_controls.cpp).
+    void add_controls() override;
     Reply set_speed(RequestContext& ctx);
     Reply fail_next(RequestContext& ctx);
     Reply retry_next(RequestContext& ctx);

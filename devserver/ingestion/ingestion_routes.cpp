@@ -16,10 +16,7 @@ IngestionArea::IngestionArea(const Shared& shared, Accounts& accounts, std::stri
       link_suggestions_(shared.store, datasets),
       ingestion_(shared.store, shared.notifications, shared.hub, datasets, link_suggestions_, shared.objects,
                  shared.options.job_delay) {
-    add_routes();
-    if (shared.options.test_controls) {
-        add_controls();
-    }
+    add_to_router();
 }
 
 Reply IngestionArea::presigned(RequestContext& ctx) {

@@ -7,17 +7,19 @@ namespace devserver {
 
 // The signed-in user's notifications feed (the shared Notifications), and the test
 // controls that add to it as a backend job would.
-class NotificationsArea : public Area {
+class NotificationsArea final : public Area {
 public:
     NotificationsArea(const Shared& shared, Accounts& accounts);
 
 private:
-    void add_routes();
-    void add_controls();
-
+    // The feed and its read marks (notifications_routes.cpp).
+    void add_routes() override;
     Reply list(RequestContext& ctx);
     Reply mark_read(RequestContext& ctx);
     Reply mark_all_read(RequestContext& ctx);
+
+    // Notifications added as a job would (notifications_controls.cpp).
+    void add_controls() override;
     Result<NotificationRecord, ApiError> notification_from(const nlohmann::json& item);
     Reply add_notifications(RequestContext& ctx);
 

@@ -19,10 +19,7 @@ Viewer viewer_of(const RequestContext& ctx) {
 
 NotificationsArea::NotificationsArea(const Shared& shared, Accounts& accounts)
     : Area(shared), accounts_(accounts) {
-    add_routes();
-    if (shared.options.test_controls) {
-        add_controls();
-    }
+    add_to_router();
 }
 
 Reply NotificationsArea::list(RequestContext& ctx) {

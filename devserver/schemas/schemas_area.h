@@ -12,18 +12,21 @@ namespace devserver {
 
 // The schema designer: the tenant's schemas, the formula catalogue, data-model
 // generation into the tenant's datasets and the rule-based assistant's jobs.
-class SchemasArea : public Area {
+class SchemasArea final : public Area {
 public:
     // Controls that name no tenant change `demo_tenant_id`'s schemas.
     SchemasArea(const Shared& shared, Accounts& accounts, std::string demo_tenant_id, Datasets& datasets);
 
 private:
-    void add_routes();
-    // POST /dataloader/schemas/{id}/generate (generation_routes.cpp).
+    // Saving and listing schemas and the formula catalogue (schemas_routes.cpp), with
+    // data-model generation (generation_routes.cpp) and the assistant
+    // (proposal_routes.cpp).
+    void add_routes() override;
     void add_generation_routes();
-    // POST /dataloader/schemas/proposal (proposal_routes.cpp).
     void add_proposal_routes();
-    void add_controls();
+
+    // A schema's status set as generation would (schemas_controls.cpp).
+    void add_controls() override;
 
     Accounts& accounts_;
     std::string demo_tenant_id_;

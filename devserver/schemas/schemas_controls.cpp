@@ -15,13 +15,10 @@ Reply set_status(Accounts& accounts, const std::string& demo_tenant_id, Schemas&
     if (!tenant) {
         return Reply::error(tenant.error());
     }
-    auto id = required_string(ctx.body, "id", "Falta el id del schema");
-    if (!id) {
-        return Reply::error(id.error());
-    }
-    auto status = required_string(ctx.body, "status", "Falta el estado");
-    if (!status) {
-        return Reply::error(status.error());
+    const auto id = required_string(ctx.body, "id", "Falta el id del schema");
+    const auto status = required_string(ctx.body, "status", "Falta el estado");
+    if (!id || !status) {
+        return Reply::error(!id ? id.error() : status.error());
     }
     if (!schemas.set_status(*tenant, *id, *status)) {
         return Reply::error(ApiError::not_found("El schema no existe"));

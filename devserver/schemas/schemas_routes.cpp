@@ -80,10 +80,7 @@ SchemasArea::SchemasArea(const Shared& shared, Accounts& accounts, std::string d
       // proposal within a couple of seconds at the default pace.
       proposals_(shared.notifications, shared.hub,
                  std::max(std::chrono::milliseconds(1), shared.options.job_delay / 4)) {
-    add_routes();
-    if (shared.options.test_controls) {
-        add_controls();
-    }
+    add_to_router();
 }
 
 void SchemasArea::add_routes() {

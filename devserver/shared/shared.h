@@ -28,7 +28,7 @@ struct Shared {
 };
 
 // What every area is made of: the shared infrastructure, and no copies, since the
-// routes an area adds hold on to it.
+// routes an area adds hold on to it. An area's constructor ends with add_to_router().
 class Area {
 public:
     Area(const Area&) = delete;
@@ -36,7 +36,19 @@ public:
 
 protected:
     explicit Area(const Shared& shared) : shared_(shared) {}
-    ~Area() = default;
+    virtual ~Area() = default;
+
+    // Adds the area's routes, then its test controls when they are enabled.
+    void add_to_router() {
+        add_routes();
+        if (shared_.options.test_controls) {
+            add_controls();
+        }
+    }
+    // Neither is required: the datasets have test controls only, the dashboards no
+    // controls.
+    virtual void add_routes() {}
+    virtual void add_controls() {}
 
     Shared shared_;
 };

@@ -12,6 +12,7 @@
 
 #include "devserver/common/crypto.h"
 #include "devserver/common/text.h"
+#include "devserver/schemas/definition_text.h"
 #include "devserver/templates/template_formula.h"
 
 namespace devserver {
@@ -35,21 +36,13 @@ const std::set<std::string>& decimal_types() {
     return types;
 }
 
-std::string text_of(const nlohmann::json& object, const char* key) {
+// The member `key` of an object as written (untrimmed), when it is a text.
+std::string string_of(const nlohmann::json& object, const char* key) {
     if (!object.is_object()) {
         return {};
     }
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-const nlohmann::json& list_of(const nlohmann::json& object, const char* key) {
-    static const nlohmann::json empty = nlohmann::json::array();
-    if (!object.is_object()) {
-        return empty;
-    }
-    const auto found = object.find(key);
-    return found != object.end() && found->is_array() ? *found : empty;
 }
 
 std::string valid_sheet_name(const std::string& table_name) {
@@ -192,13 +185,13 @@ private:
     std::map<std::pair<std::size_t, int>, std::string> list_sources(const nlohmann::json& relations) const {
         std::map<std::pair<std::size_t, int>, std::string> lists;
         for (const auto& relation : relations) {
-            const auto from = sheet_of(text_of(relation, "from_table"));
-            const auto to = sheet_of(text_of(relation, "to_table"));
+            const auto from = sheet_of(string_of(relation, "from_table"));
+            const auto to = sheet_of(string_of(relation, "to_table"));
             if (!from || !to) {
                 continue;
             }
-            const int from_column = column_index(sheets_[*from], text_of(relation, "from_column"));
-            const int to_column = column_index(sheets_[*to], text_of(relation, "to_column"));
+            const int from_column = column_index(sheets_[*from], string_of(relation, "from_column"));
+            const int to_column = column_index(sheets_[*to], string_of(relation, "to_column"));
             if (from_column < 0 || to_column < 0) {
                 continue;
             }
@@ -346,12 +339,12 @@ std::vector<std::string> sheet_names(const std::vector<std::string>& table_names
 }
 
 int key_column(const nlohmann::json& table) {
-    const std::string table_key = column_key(text_of(table, "name"));
+    const std::string table_key = column_key(string_of(table, "name"));
     const auto& columns = list_of(table, "columns");
     for (const auto& candidate : {std::string("id"), table_key + "_id", "id_" + table_key}) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (column_key(text_of(columns[i], "name")) == candidate &&
-                integer_types().contains(column_key(text_of(columns[i], "type")))) {
+            if (column_key(string_of(columns[i], "name")) == candidate &&
+                integer_types().contains(column_key(string_of(columns[i], "type")))) {
                 return static_cast<int>(i);
             }
         }
@@ -366,15 +359,15 @@ Result<std::string> build_template_workbook(const nlohmann::json& definition) {
     }
     std::vector<std::string> table_names;
     for (const auto& table : tables) {
-        table_names.push_back(text_of(table, "name"));
+        table_names.push_back(string_of(table, "name"));
     }
     const auto names = sheet_names(table_names);
     std::vector<Sheet> sheets;
     for (std::size_t t = 0; t < tables.size(); ++t) {
         Sheet sheet{table_names[t], names[t], {}, key_column(tables[t])};
         for (const auto& column : list_of(tables[t], "columns")) {
-            sheet.columns.push_back(
-                {text_of(column, "name"), column_key(text_of(column, "type")), text_of(column, "formula")});
+            sheet.columns.push_back({string_of(column, "name"), column_key(string_of(column, "type")),
+                                     string_of(column, "formula")});
         }
         sheets.push_back(std::move(sheet));
     }

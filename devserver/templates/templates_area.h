@@ -7,7 +7,7 @@ namespace devserver {
 
 // Excel templates of the designer's schemas: the request, the status the client polls,
 // the object store's download of a finished template, and the jobs' test controls.
-class TemplatesArea : public Area {
+class TemplatesArea final : public Area {
 public:
     explicit TemplatesArea(const Shared& shared);
 
@@ -15,8 +15,10 @@ public:
     void shut_down() { templates_.shut_down(); }
 
 private:
-    void add_routes();
-    void add_controls();
+    // Template requests, statuses and downloads (templates_routes.cpp), and the jobs'
+    // failures, holds and link lifetimes (templates_controls.cpp).
+    void add_routes() override;
+    void add_controls() override;
 
     Templates templates_;
 };

@@ -18,15 +18,11 @@ Reply configure(Templates& templates, RequestContext& ctx) {
     if (!fail) {
         return Reply::error(fail.error());
     }
-    const auto hold = optional_integer(ctx.body, "holdMs");
-    if (hold && (*hold < 0 || *hold > 600000)) {
-        return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
+    const auto hold = read_hold(ctx.body);
+    if (!hold) {
+        return Reply::error(hold.error());
     }
-    auto release = optional_boolean(ctx.body, "release");
-    if (!release) {
-        return Reply::error(release.error());
-    }
-    if (release->value_or(false)) {
+    if (hold->release) {
         templates.release_held();
     }
     if (const auto lifetime = optional_integer(ctx.body, "urlLifetimeSeconds")) {
@@ -36,11 +32,9 @@ Reply configure(Templates& templates, RequestContext& ctx) {
     if (const auto value = *fail) {
         controls.fail = *value;
     }
-    if (ctx.body.is_object() && ctx.body.contains("message")) {
-        controls.message = optional_string(ctx.body, "message");
-    }
-    if (hold) {
-        controls.hold_ms = *hold;
+    read_message(ctx.body, controls.message);
+    if (hold->hold_ms) {
+        controls.hold_ms = *hold->hold_ms;
     }
     nlohmann::json out = {{"fail", controls.fail},
                           {"holdMs", controls.hold_ms},

@@ -28,10 +28,7 @@ TemplatesArea::TemplatesArea(const Shared& shared)
     : Area(shared),
       templates_(shared.store, shared.notifications, shared.hub, shared.objects, shared.public_url,
                  shared.options.job_delay) {
-    add_routes();
-    if (shared.options.test_controls) {
-        add_controls();
-    }
+    add_to_router();
 }
 
 void TemplatesArea::add_routes() {
