@@ -18,7 +18,7 @@ Reply AuthArea::mint_token(RequestContext& ctx) {
     }
     const auto& user = *found;
     const auto lifetime = optional_integer(ctx.body, "expiresIn").value_or(controls_.token_lifetime_s.load());
-    const auto pair = sessions_.open(user.id, shared_.options.refresh_lifetime_s);
+    const auto pair = sessions_.open(user.id, shared().options.refresh_lifetime_s);
     if (!pair) {
         return Reply::error(ApiError::internal("No se pudo abrir la sesión"));
     }
@@ -51,7 +51,7 @@ Reply AuthArea::create_tenant(RequestContext& ctx) {
                 ApiError::unprocessable("Cada usuario necesita userName y un rol válido", "users"));
         }
         auto user = accounts_.create(*tenant, *user_name, *role, default_permissions(*role),
-                                     shared_.options.demo_password);
+                                     shared().options.demo_password);
         if (!user) {
             return Reply::error(user.error());
         }
@@ -61,7 +61,7 @@ Reply AuthArea::create_tenant(RequestContext& ctx) {
 }
 
 void AuthArea::add_controls() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     add_control(router, "POST", "/token-lifetime",
                 [this](RequestContext& ctx) { return set_seconds(controls_.token_lifetime_s, ctx.body); });
     add_control(router, "GET", "/refresh", [this](RequestContext&) { return refresh_state(); });

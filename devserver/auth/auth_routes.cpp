@@ -134,7 +134,7 @@ Reply AuthArea::login(RequestContext& ctx) {
     if (!user) {
         return Reply::error(ApiError::unauthorized("Usuario o contraseña incorrectos"));
     }
-    const auto pair = sessions_.open(user->id, shared_.options.refresh_lifetime_s);
+    const auto pair = sessions_.open(user->id, shared().options.refresh_lifetime_s);
     if (!pair) {
         return Reply::error(ApiError::internal("No se pudo iniciar la sesión"));
     }
@@ -149,7 +149,7 @@ Reply AuthArea::refresh(RequestContext& ctx) {
     }
     const std::string token = ctx.req.get_header_value("X-Refresh-Token");
     const std::string code = ctx.req.get_header_value("X-Refresh-Code");
-    const auto rotated = sessions_.rotate(token, code, shared_.options.refresh_lifetime_s);
+    const auto rotated = sessions_.rotate(token, code, shared().options.refresh_lifetime_s);
     if (!rotated) {
         return Reply::error(ApiError::unauthorized("La sesión expiró"));
     }
@@ -228,7 +228,7 @@ Reply AuthArea::update_user(RequestContext& ctx) {
 }
 
 void AuthArea::add_routes() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     router.add("POST", "/auth/login", Access::Public, [this](RequestContext& ctx) { return login(ctx); });
     router.add("GET", "/auth/refresh-token", Access::Public,
                [this](RequestContext& ctx) { return refresh(ctx); });

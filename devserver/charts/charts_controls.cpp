@@ -44,7 +44,7 @@ Reply configure(ChartJobs& jobs, RequestContext& ctx) {
 }  // namespace
 
 void ChartsArea::add_controls() {
-    add_control(shared_.router, "POST", "/charts",
+    add_control(shared().router, "POST", "/charts",
                 [this](RequestContext& ctx) { return configure(jobs_, ctx); });
 }
 

@@ -110,7 +110,7 @@ ChartsArea::ChartsArea(const Shared& shared, Datasets& datasets)
 }
 
 void ChartsArea::add_routes() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     router.add("POST", "/visualizer/charts", Access::User,
                reading([this](RequestContext& ctx) { return generate(jobs_, ctx); }));
     router.add("GET", "/visualizer/charts/jobs/{id}", Access::User,

@@ -173,7 +173,7 @@ DashboardsArea::DashboardsArea(const Shared& shared, Datasets& datasets)
 }
 
 void DashboardsArea::add_routes() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     router.add("GET", "/dashboard/templates", Access::User,
                reading([](RequestContext&) { return templates(); }));
     router.add("GET", "/dashboard/suggestions", Access::User,

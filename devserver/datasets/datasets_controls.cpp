@@ -48,7 +48,7 @@ Reply DatasetsArea::datasets_state(RequestContext& ctx) {
 }
 
 void DatasetsArea::add_controls() {
-    add_control(shared_.router, "GET", "/datasets",
+    add_control(shared().router, "GET", "/datasets",
                 [this](RequestContext& ctx) { return datasets_state(ctx); });
 }
 

@@ -42,36 +42,36 @@ Reply EventsArea::publish(RequestContext& ctx) {
             numbered_data["seq"] = seq;
             data = numbered_data.dump();
         }
-        delivered += tenant ? shared_.hub.publish_to_tenant(*tenant, *event, data)
-                            : shared_.hub.publish_to_user(user_id, *event, data);
+        delivered += tenant ? shared().hub.publish_to_tenant(*tenant, *event, data)
+                            : shared().hub.publish_to_user(user_id, *event, data);
     }
     return Reply::json({{"delivered", delivered}});
 }
 
 Reply EventsArea::stream_state(RequestContext& ctx) {
-    nlohmann::json body = {{"open", shared_.hub.open_count()},
+    nlohmann::json body = {{"open", shared().hub.open_count()},
                            {"requests", controls_.requests.load()},
-                           {"silent", shared_.hub.silent()},
-                           {"silencedKeepalives", shared_.hub.silenced_keepalives()}};
+                           {"silent", shared().hub.silent()},
+                           {"silencedKeepalives", shared().hub.silenced_keepalives()}};
     if (const auto name = ctx.query("userName")) {
         const auto user = accounts_.find_by_name(*name);
-        body["openForUser"] = user ? shared_.hub.open_count_for(user->id) : 0;
+        body["openForUser"] = user ? shared().hub.open_count_for(user->id) : 0;
     }
     return Reply::json(body);
 }
 
 void EventsArea::add_controls() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     add_control(router, "POST", "/sse/publish", [this](RequestContext& ctx) { return publish(ctx); });
     add_control(router, "POST", "/sse/next-status",
                 [this](RequestContext& ctx) { return force_next(controls_.forced, ctx.body); });
     add_control(router, "POST", "/sse/cut", [this](RequestContext& ctx) {
         const bool graceful = ctx.body.is_object() && ctx.body.value("graceful", false);
-        return Reply::json({{"cut", shared_.hub.cut(graceful)}});
+        return Reply::json({{"cut", shared().hub.cut(graceful)}});
     });
     add_control(router, "POST", "/sse/silence", [this](RequestContext& ctx) {
         const bool silent = !ctx.body.is_object() || ctx.body.value("silent", true);
-        shared_.hub.set_silent(silent);
+        shared().hub.set_silent(silent);
         return Reply::json({{"silent", silent}});
     });
     add_control(router, "GET", "/sse", [this](RequestContext& ctx) { return stream_state(ctx); });

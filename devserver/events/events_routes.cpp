@@ -90,7 +90,7 @@ Reply EventsArea::open_stream(RequestContext& ctx) {
         return Reply::error(who.error());
     }
     const auto& user = *who;
-    auto subscribed = shared_.hub.subscribe(user.id, user.tenant_id);
+    auto subscribed = shared().hub.subscribe(user.id, user.tenant_id);
     if (const auto* refusal = std::get_if<SseHub::Refusal>(&subscribed)) {
         return Reply::error(ApiError::with_status(503, *refusal == SseHub::Refusal::Full
                                                            ? "Hay demasiadas conexiones de eventos abiertas"
@@ -98,8 +98,8 @@ Reply EventsArea::open_stream(RequestContext& ctx) {
     }
     auto subscription = std::move(std::get<std::unique_ptr<SseHub::Subscription>>(subscribed));
     auto writer = std::make_shared<StreamWriter>(
-        shared_.hub, std::move(subscription), find_connection_socket(ctx.req.local_port, ctx.req.remote_port),
-        shared_.options.keepalive_interval);
+        shared().hub, std::move(subscription),
+        find_connection_socket(ctx.req.local_port, ctx.req.remote_port), shared().options.keepalive_interval);
     ctx.res.status = 200;
     ctx.res.set_header("Cache-Control", "no-cache");
     ctx.res.set_header("X-Accel-Buffering", "no");
@@ -111,8 +111,8 @@ Reply EventsArea::open_stream(RequestContext& ctx) {
 }
 
 void EventsArea::add_routes() {
-    shared_.router.add("GET", "/events/sse", Access::Public,
-                       [this](RequestContext& ctx) { return open_stream(ctx); });
+    shared().router.add("GET", "/events/sse", Access::Public,
+                        [this](RequestContext& ctx) { return open_stream(ctx); });
 }
 
 }  // namespace devserver

@@ -44,20 +44,20 @@ Reply IngestionArea::set_limits(RequestContext& ctx) {
     }
     const auto& tenant_id = *tenant;
     if (ctx.body.is_object() && ctx.body.value("reset", false) == true) {
-        reset_limits(shared_.store, tenant_id);
+        reset_limits(shared().store, tenant_id);
     }
-    auto limits = limits_of(shared_.store, tenant_id);
+    auto limits = limits_of(shared().store, tenant_id);
     if (!limits.merge(ctx.body.is_object() ? ctx.body : nlohmann::json::object())) {
         return Reply::error(ApiError::unprocessable("Los límites deben ser enteros", "maxFileBytes"));
     }
-    if (!save_limits(shared_.store, tenant_id, limits)) {
+    if (!save_limits(shared().store, tenant_id, limits)) {
         return Reply::error(ApiError::internal("No se pudieron guardar los límites"));
     }
     return Reply::json(limits.to_json());
 }
 
 void IngestionArea::add_controls() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     add_control(router, "POST", "/ingestion/speed", [this](RequestContext& ctx) { return set_speed(ctx); });
     add_control(router, "POST", "/ingestion/fail-next",
                 [this](RequestContext& ctx) { return fail_next(ctx); });

@@ -30,7 +30,7 @@ Reply IngestionArea::presigned(RequestContext& ctx) {
     if (size_text.empty() || ec != std::errc{} || ptr != size_text.data() + size_text.size() || size < 0) {
         return Reply::error(ApiError::unprocessable("El tamaño del archivo no es válido", "size"));
     }
-    auto outcome = ingestion_.presign(ctx.auth(), *name, size, shared_.public_url);
+    auto outcome = ingestion_.presign(ctx.auth(), *name, size, shared().public_url);
     if (!outcome) {
         return Reply::error(outcome.error());
     }
@@ -56,14 +56,14 @@ Reply IngestionArea::put_object(RequestContext& ctx) {
 }
 
 void IngestionArea::add_routes() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     router.add("GET", "/docengine/url/presigned", Access::User,
                [this](RequestContext& ctx) { return presigned(ctx); });
     router.add("GET", "/docengine/uploads/{id}/status", Access::User, [this](RequestContext& ctx) {
         return reply_of(ingestion_.upload_status(ctx.auth(), ctx.param("id")));
     });
     router.add("GET", "/docengine/ingestion-limits", Access::User, [this](RequestContext& ctx) {
-        return Reply::json(limits_of(shared_.store, ctx.auth().tenant_id).to_json());
+        return Reply::json(limits_of(shared().store, ctx.auth().tenant_id).to_json());
     });
     router.add("GET", "/docengine/ingestion-reviews", Access::User,
                [this](RequestContext& ctx) { return Reply::json(ingestion_.reviews(ctx.auth())); });

@@ -73,7 +73,7 @@ Reply NotificationsArea::add_notifications(RequestContext& ctx) {
         }
         auto& record = *parsed;
         const bool keep_time = record.updated_ms != 0;
-        const auto saved = shared_.notifications.upsert(record, keep_time);
+        const auto saved = shared().notifications.upsert(record, keep_time);
         if (!saved) {
             return Reply::error(ApiError::internal("No se pudo guardar la notificación"));
         }
@@ -82,15 +82,15 @@ Reply NotificationsArea::add_notifications(RequestContext& ctx) {
             !(item.contains("publish") && item["publish"].is_boolean() && !item["publish"].get<bool>());
         if (const auto event = live_event_for(*saved); event && announce) {
             const std::string data = event->payload.dump();
-            delivered += saved->user_id ? shared_.hub.publish_to_user(*saved->user_id, event->name, data)
-                                        : shared_.hub.publish_to_tenant(saved->tenant_id, event->name, data);
+            delivered += saved->user_id ? shared().hub.publish_to_user(*saved->user_id, event->name, data)
+                                        : shared().hub.publish_to_tenant(saved->tenant_id, event->name, data);
         }
     }
     return Reply::json({{"items", stored}, {"delivered", delivered}}, 201);
 }
 
 void NotificationsArea::add_controls() {
-    add_control(shared_.router, "POST", "/notifications",
+    add_control(shared().router, "POST", "/notifications",
                 [this](RequestContext& ctx) { return add_notifications(ctx); });
 }
 

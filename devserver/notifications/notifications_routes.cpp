@@ -38,7 +38,7 @@ Reply NotificationsArea::list(RequestContext& ctx) {
         }
         limit = std::min(limit, kMaxLimit);
     }
-    const auto page = shared_.notifications.list(viewer_of(ctx), since, limit);
+    const auto page = shared().notifications.list(viewer_of(ctx), since, limit);
     nlohmann::json items = nlohmann::json::array();
     for (const auto& record : page.items) {
         items.push_back(record.to_json());
@@ -48,19 +48,19 @@ Reply NotificationsArea::list(RequestContext& ctx) {
 }
 
 Reply NotificationsArea::mark_read(RequestContext& ctx) {
-    if (!shared_.notifications.mark_read(viewer_of(ctx), ctx.param("id"))) {
+    if (!shared().notifications.mark_read(viewer_of(ctx), ctx.param("id"))) {
         return Reply::error(ApiError::not_found("Notificación no encontrada"));
     }
     return Reply::no_content();
 }
 
 Reply NotificationsArea::mark_all_read(RequestContext& ctx) {
-    shared_.notifications.mark_all_read(viewer_of(ctx));
+    shared().notifications.mark_all_read(viewer_of(ctx));
     return Reply::no_content();
 }
 
 void NotificationsArea::add_routes() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     router.add("GET", "/notifications", Access::User, [this](RequestContext& ctx) { return list(ctx); });
     router.add("POST", "/notifications/read-all", Access::User,
                [this](RequestContext& ctx) { return mark_all_read(ctx); });

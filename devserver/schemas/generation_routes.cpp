@@ -50,8 +50,8 @@ Reply generate(Schemas& schemas, Datasets& datasets, RequestContext& ctx) {
 }  // namespace
 
 void SchemasArea::add_generation_routes() {
-    shared_.router.add("POST", "/dataloader/schemas/{id}/generate", Access::User,
-                       [this](RequestContext& ctx) { return generate(schemas_, datasets_, ctx); });
+    shared().router.add("POST", "/dataloader/schemas/{id}/generate", Access::User,
+                        [this](RequestContext& ctx) { return generate(schemas_, datasets_, ctx); });
 }
 
 }  // namespace devserver

@@ -28,8 +28,8 @@ Reply propose(ProposalJobs& jobs, RequestContext& ctx) {
 }  // namespace
 
 void SchemasArea::add_proposal_routes() {
-    shared_.router.add("POST", "/dataloader/schemas/proposal", Access::User,
-                       [this](RequestContext& ctx) { return propose(proposals_, ctx); });
+    shared().router.add("POST", "/dataloader/schemas/proposal", Access::User,
+                        [this](RequestContext& ctx) { return propose(proposals_, ctx); });
 }
 
 }  // namespace devserver

@@ -29,7 +29,7 @@ Reply set_status(Accounts& accounts, const std::string& demo_tenant_id, Schemas&
 }  // namespace
 
 void SchemasArea::add_controls() {
-    add_control(shared_.router, "POST", "/schemas/status", [this](RequestContext& ctx) {
+    add_control(shared().router, "POST", "/schemas/status", [this](RequestContext& ctx) {
         return set_status(accounts_, demo_tenant_id_, schemas_, ctx);
     });
 }

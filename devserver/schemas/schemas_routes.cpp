@@ -84,7 +84,7 @@ SchemasArea::SchemasArea(const Shared& shared, Accounts& accounts, std::string d
 }
 
 void SchemasArea::add_routes() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     router.add("GET", "/dataloader/schemas", Access::User,
                [this](RequestContext& ctx) { return list(schemas_, ctx); });
     router.add("POST", "/dataloader/schemas", Access::User,

@@ -50,6 +50,9 @@ protected:
     virtual void add_routes() {}
     virtual void add_controls() {}
 
+    const Shared& shared() const { return shared_; }
+
+private:
     Shared shared_;
 };
 

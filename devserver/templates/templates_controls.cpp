@@ -48,7 +48,7 @@ Reply configure(Templates& templates, RequestContext& ctx) {
 }  // namespace
 
 void TemplatesArea::add_controls() {
-    add_control(shared_.router, "POST", "/templates",
+    add_control(shared().router, "POST", "/templates",
                 [this](RequestContext& ctx) { return configure(templates_, ctx); });
 }
 

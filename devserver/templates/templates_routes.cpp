@@ -32,7 +32,7 @@ TemplatesArea::TemplatesArea(const Shared& shared)
 }
 
 void TemplatesArea::add_routes() {
-    auto& router = shared_.router;
+    auto& router = shared().router;
     router.add("POST", "/dataloader/schemas/{id}/template", Access::User, [this](RequestContext& ctx) {
         return reply_of(templates_.request(ctx.auth(), ctx.param("id")));
     });
