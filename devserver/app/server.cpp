@@ -131,8 +131,8 @@ Status StandIn::open() {
         log().info("data folder {}", data_dir);
     }
 
-    // The areas add their routes (and test controls) as they are built, so the route
-    // table's order is this one.
+    // The areas add their routes (and test controls) as they are built: sign-in's with
+    // the infrastructure, then the others in this order, each after what it takes.
     auto& accounts = p.auth.accounts();
     p.router.set_authenticator([&p](const httplib::Request& req) { return p.auth.authenticate(req); });
     p.router.add("GET", "/healthz", Access::Public, [](RequestContext&) {
