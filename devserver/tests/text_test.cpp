@@ -15,28 +15,13 @@
 namespace devserver::testing {
 namespace {
 
-TEST(TextFold, CaseAndVowelAccentsGoButTheEnyeStays) {
-    const struct {
-        const char* a;
-        const char* b;
-        bool same;
-    } cases[] = {
-        {"CATEGORÍAS", "categorias", true},
-        {"Facturación", "FACTURACION", true},
-        {"Pingüino", "pinguino", true},
-        {"Àlgebra ÊXITO", "algebra exito", true},
-        {"Açúcar", "acucar", true},
-        {"AÑO", "año", true},
-        {"año", "ano", false},
-        {"ventas 2025", "ventas  2025", false},  // spacing is kept: only callers drop it
-        {"Straße", "strasse", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-        EXPECT_EQ(text::fold(c.a) == text::fold(c.b), c.same) << text::fold(c.a) << " / " << text::fold(c.b);
-    }
-    // What is not a Latin letter stays as written, a stray byte included.
-    EXPECT_EQ(text::fold("Ω €\xff"), "Ω €\xff");
+// Entity names compare through the fold too (SchemaGenerationNames); here, what it
+// writes.
+TEST(TextFold, CaseAndVowelAccentsGoButTheEnyeAndEverythingElseStay) {
+    EXPECT_EQ(text::fold("Àlgebra ÊXITO Açúcar"), "algebra exito acucar");
+    EXPECT_EQ(text::fold("AÑO Pingüino"), "año pinguino");
+    EXPECT_EQ(text::fold("Ventas  2025-03"), "ventas  2025-03");  // spacing is the callers' own
+    EXPECT_EQ(text::fold("Straße Ω €\xff"), "straße Ω €\xff");    // as written, a stray byte too
 }
 
 TEST(TextFold, ReviewFieldNamesFollowTheSameRule) {
