@@ -55,7 +55,7 @@ std::string what_can_be_asked(const std::vector<EntityProfile>& profiles, const 
 // The request's own spelling of a folded word ("región" for "region"), or the folded word.
 std::string as_typed(std::string_view request, const std::string& folded) {
     std::string piece;
-    const auto matches = [&] { return !piece.empty() && analysis::fold(piece) == folded; };
+    const auto matches = [&] { return !piece.empty() && analysis::folded_words(piece) == folded; };
     for (const char c : request) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80 || std::isalnum(byte) != 0) {

@@ -123,10 +123,10 @@ const std::initializer_list<std::string_view> kChartTalk{
     "sobre",      "total",     "suma",     "promedio",  "media",     "conteo",        "cuanto",
     "cuantos",    "cuantas",   "cuanta",   "numero",    "registro",  "fila",          "barra",
     "columna",    "linea",     "torta",    "pastel",    "circular",  "dona",          "area",
-    "dispersion", "punto",     "calor",    "mapa",      "mes",       "ano",           "dia",
-    "mensual",    "anual",     "diario",   "evolucion", "tendencia", "historico",     "tiempo",
-    "mejor",      "peor",      "mayor",    "menor",     "top",       "primero",       "ultimo",
-    "principal",  "cada",      "segun",    "general"};
+    "dispersion", "punto",     "calor",    "mapa",      "mes",       "año",           "ano",
+    "dia",        "mensual",   "anual",    "diario",    "evolucion", "tendencia",     "historico",
+    "tiempo",     "mejor",     "peor",     "mayor",     "menor",     "top",           "primero",
+    "ultimo",     "principal", "cada",     "segun",     "general"};
 
 std::optional<std::size_t> count_word(std::string_view word) {
     static const std::pair<std::string_view, std::size_t> numbers[] = {
@@ -148,7 +148,8 @@ std::optional<TimeUnit> unit_word(std::string_view word) {
     if (is_one_of(word, {"mes", "mensual", "mensualmente"})) {
         return TimeUnit::kMonth;
     }
-    if (is_one_of(word, {"ano", "anual", "anualmente"})) {
+    // "ano" too: a request typed without the tilde still means the year.
+    if (is_one_of(word, {"año", "ano", "anual", "anualmente"})) {
         return TimeUnit::kYear;
     }
     if (is_one_of(word, {"dia", "diario", "diaria", "diariamente"})) {

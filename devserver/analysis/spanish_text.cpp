@@ -4,71 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "devserver/common/text.h"
+
 namespace devserver::analysis {
 
 namespace {
-
-// The two-byte UTF-8 letters of Spanish (and a few neighbours) as their base letter.
-char base_letter(unsigned char lead, unsigned char next) {
-    if (lead != 0xC3) {
-        return 0;
-    }
-    switch (next) {
-        case 0x81:
-        case 0xA1:
-        case 0x80:
-        case 0xA0:
-        case 0x84:
-        case 0xA4:
-        case 0x82:
-        case 0xA2:
-            return 'a';
-        case 0x89:
-        case 0xA9:
-        case 0x88:
-        case 0xA8:
-        case 0x8B:
-        case 0xAB:
-        case 0x8A:
-        case 0xAA:
-            return 'e';
-        case 0x8D:
-        case 0xAD:
-        case 0x8C:
-        case 0xAC:
-        case 0x8F:
-        case 0xAF:
-        case 0x8E:
-        case 0xAE:
-            return 'i';
-        case 0x93:
-        case 0xB3:
-        case 0x92:
-        case 0xB2:
-        case 0x96:
-        case 0xB6:
-        case 0x94:
-        case 0xB4:
-            return 'o';
-        case 0x9A:
-        case 0xBA:
-        case 0x99:
-        case 0xB9:
-        case 0x9C:
-        case 0xBC:
-        case 0x9B:
-        case 0xBB:
-            return 'u';
-        case 0x91:
-        case 0xB1:
-            return 'n';
-        case 0x87:
-        case 0xA7:
-            return 'c';
-        default:
-            return 0;
-    }
-}
 
 bool ends_with(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -98,35 +38,23 @@ constexpr std::array<std::string_view, 12> kMonths{"enero",      "febrero", "mar
 
 }  // namespace
 
-std::string fold(std::string_view text) {
+std::string folded_words(std::string_view text) {
+    const auto folded = text::fold(text);
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (c >= 'A' && c <= 'Z') {
-                out.push_back(static_cast<char>(c - 'A' + 'a'));
-            } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-                out.push_back(static_cast<char>(c));
-            } else {
-                out.push_back(' ');
-            }
-            continue;
-        }
-        if (i + 1 < text.size()) {
-            if (const char base = base_letter(c, static_cast<unsigned char>(text[i + 1])); base != 0) {
-                out.push_back(base);
-                ++i;
-                continue;
-            }
-        }
-        // Other letters stay as they are written; "¿", "¡", "«" and "»" separate words.
-        if (c == 0xC2) {
+    out.reserve(folded.size());
+    for (std::size_t at = 0; at < folded.size();) {
+        const auto cp = text::decode(folded, at);
+        const char32_t c = cp.value;
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x80 || (c < 0xC0 && cp.size == 2)) {
+            // Other ASCII and the Latin-1 signs ("¿", "¡", "«", "»") separate words.
             out.push_back(' ');
-            ++i;
-            continue;
+        } else {
+            // Other letters stay as they are written.
+            out.append(folded, at, cp.size);
         }
-        out.push_back(static_cast<char>(c));
+        at += cp.size;
     }
     return out;
 }
@@ -134,7 +62,7 @@ std::string fold(std::string_view text) {
 std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;
     std::string current;
-    for (const char c : fold(text)) {
+    for (const char c : folded_words(text)) {
         if (c == ' ') {
             if (!current.empty()) {
                 out.push_back(std::move(current));

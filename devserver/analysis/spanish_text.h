@@ -6,9 +6,10 @@
 
 namespace devserver::analysis {
 
-// Requests and field names compare as folded words: lower case, accents off ("Región"
-// and "region" are one word), punctuation as spaces.
-std::string fold(std::string_view text);
+// Requests and field names compare as folded words: folded as every name is
+// (text::fold: "Región" and "region" are one word, "año" stays "año"), punctuation as
+// spaces.
+std::string folded_words(std::string_view text);
 std::vector<std::string> words(std::string_view text);
 
 // Two folded words are the same, plural forms aside: "region"/"regiones",

@@ -4,15 +4,61 @@
 #include <csignal>
 #include <filesystem>
 
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
-#include "devserver/auth/bearer.h"
+#include "devserver/auth/auth_area.h"
+#include "devserver/charts/charts_area.h"
 #include "devserver/common/crypto.h"
 #include "devserver/common/log.h"
+#include "devserver/dashboards/dashboards_area.h"
+#include "devserver/datasets/datasets_area.h"
+#include "devserver/events/events_area.h"
+#include "devserver/http/cors.h"
 #include "devserver/http/http_server.h"
 #include "devserver/http/peer_socket.h"
+#include "devserver/ingestion/ingestion_area.h"
+#include "devserver/notifications/notifications_area.h"
+#include "devserver/sample/demo_sample.h"
+#include "devserver/schemas/schemas_area.h"
+#include "devserver/shared/shared.h"
+#include "devserver/templates/templates_area.h"
 
 namespace devserver {
+
+// The only place that knows every area. Members are built in this order and destroyed
+// in the reverse one: each area after what it uses, the sample (whose thread hands its
+// workbook to ingestion) last.
+struct StandIn::Parts {
+    explicit Parts(std::unique_ptr<Store> opened, const Options& options, const std::string& signing_key,
+                   const std::string& objects_dir)
+        : store(std::move(opened)),
+          notifications(*store),
+          // The bucket's signing secret is derived from the token key: stable per data
+          // folder and never the same bytes as the token signature's.
+          objects(crypto::hmac_sha256(signing_key, "virelant object store"), objects_dir),
+          cors(options.extra_origins),
+          shared{options, *store, hub, notifications, objects, router, public_url},
+          auth(shared, signing_key) {}
+
+    std::string public_url;  // set once the port is bound
+    std::unique_ptr<Store> store;
+    SseHub hub;
+    Notifications notifications;
+    ObjectStore objects;
+    CorsPolicy cors;
+    Router router;
+    Shared shared;
+    AuthArea auth;
+    std::string demo_tenant_id;
+    std::unique_ptr<EventsArea> events;
+    std::unique_ptr<NotificationsArea> notification_feed;
+    std::unique_ptr<DatasetsArea> datasets;
+    std::unique_ptr<IngestionArea> ingestion;
+    std::unique_ptr<SchemasArea> schemas;
+    std::unique_ptr<TemplatesArea> templates;
+    std::unique_ptr<ChartsArea> charts;
+    std::unique_ptr<DashboardsArea> dashboards;
+    std::unique_ptr<DemoSample> sample;
+    std::optional<std::string> sample_path;  // the sample workbook kept in the data folder
+};
 
 StandIn::StandIn(Options options) : options_(std::move(options)) {}
 
@@ -37,15 +83,6 @@ Status StandIn::open() {
     // process-ending SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
-    services_ = std::make_unique<Services>();
-    auto& s = *services_;
-    s.options = options_;
-    s.cors = CorsPolicy(options_.extra_origins);
-    s.auth_controls.token_lifetime_s.store(options_.token_lifetime_s);
-    const auto threads = static_cast<std::size_t>(options_.threads);
-    s.hub.set_limits(static_cast<std::size_t>(options_.streams_per_user),
-                     threads - std::max<std::size_t>(2, threads / 4));
-
     std::string db_path = ":memory:";
     std::string data_dir;
     if (!options_.in_memory) {
@@ -65,7 +102,6 @@ Status StandIn::open() {
     if (!store) {
         return Failure{store.error()};
     }
-    s.store = std::move(*store);
 
     std::string key;
     if (options_.signing_key) {
@@ -79,64 +115,57 @@ Status StandIn::open() {
         }
         key = *loaded;
     }
-    s.tokens = std::make_unique<TokenSigner>(key);
-    s.accounts = std::make_unique<Accounts>(*s.store, options_.password_iterations);
-    s.sessions = std::make_unique<Sessions>(*s.store);
-    s.notifications = std::make_unique<Notifications>(*s.store);
-    // The bucket's signing secret is derived from the token key: stable per data folder
-    // and never the same bytes as the token signature's.
-    s.objects = std::make_unique<ObjectStore>(
-        crypto::hmac_sha256(key, "virelant object store"),
+    parts_ = std::make_unique<Parts>(
+        std::move(*store), options_, key,
         data_dir.empty() ? std::string() : (std::filesystem::path(data_dir) / "objects").string());
-    s.datasets = std::make_unique<Datasets>(*s.store);
-    s.link_suggestions = std::make_unique<LinkSuggestions>(*s.store, *s.datasets);
-    s.ingestion = std::make_unique<Ingestion>(*s.store, *s.notifications, s.hub, *s.datasets,
-                                              *s.link_suggestions, *s.objects, options_.job_delay);
-
-    auto tenant = s.accounts->ensure_demo(options_.demo_password);
+    auto& p = *parts_;
+    const auto threads = static_cast<std::size_t>(options_.threads);
+    p.hub.set_limits(static_cast<std::size_t>(options_.streams_per_user),
+                     threads - std::max<std::size_t>(2, threads / 4));
+    auto tenant = p.auth.accounts().ensure_demo(options_.demo_password);
     if (!tenant) {
         return Failure{tenant.error()};
     }
-    s.demo_tenant_id = *tenant;
+    p.demo_tenant_id = *tenant;
     if (!options_.in_memory) {
         log().info("data folder {}", data_dir);
     }
 
-    install_routes();
-    s.ingestion->recover();
+    // The areas add their routes (and test controls) as they are built: sign-in's with
+    // the infrastructure, then the others in this order, each after what it takes.
+    auto& accounts = p.auth.accounts();
+    p.router.set_authenticator([&p](const httplib::Request& req) { return p.auth.authenticate(req); });
+    p.router.add("GET", "/healthz", Access::Public, [](RequestContext&) {
+        return Reply::json({{"status", "ok"}});
+    });
+    p.events = std::make_unique<EventsArea>(
+        p.shared, accounts, [&p](const httplib::Request& req) { return p.auth.authenticate(req); });
+    p.notification_feed = std::make_unique<NotificationsArea>(p.shared, accounts);
+    p.datasets = std::make_unique<DatasetsArea>(p.shared, accounts, p.demo_tenant_id);
+    auto& datasets = p.datasets->datasets();
+    p.ingestion = std::make_unique<IngestionArea>(p.shared, accounts, p.demo_tenant_id, datasets);
+    p.schemas = std::make_unique<SchemasArea>(p.shared, accounts, p.demo_tenant_id, datasets);
+    p.templates = std::make_unique<TemplatesArea>(p.shared);
+    p.charts = std::make_unique<ChartsArea>(p.shared, datasets);
+    p.dashboards = std::make_unique<DashboardsArea>(p.shared, datasets);
+    if (options_.test_controls) {
+        log().warn("test controls are enabled under /__control");
+    }
+    http_ = std::make_unique<httplib::Server>();
+    configure_http(*http_, p.router, p.cors, threads);
+
+    p.ingestion->recover();
     if (options_.sample) {
-        s.sample = std::make_unique<DemoSample>(*s.store, *s.accounts, *s.datasets, *s.ingestion);
-        if (const auto path = s.sample->start(s.demo_tenant_id, data_dir, current_month())) {
-            s.sample_path = path->string();
+        p.sample = std::make_unique<DemoSample>(p.shared.store, accounts, datasets, p.ingestion->ingestion());
+        if (const auto path = p.sample->start(p.demo_tenant_id, data_dir, current_month())) {
+            p.sample_path = path->string();
         }
     }
     return success();
 }
 
-void StandIn::install_routes() {
-    auto& s = *services_;
-    s.router.set_authenticator(
-        [&s](const httplib::Request& req) { return authenticate_bearer(*s.tokens, *s.accounts, req); });
-    s.router.add("GET", "/healthz", Access::Public, [](RequestContext&) {
-        return Reply::json({{"status", "ok"}});
-    });
-    for (const auto& area : areas()) {
-        if (area.add_routes != nullptr) {
-            area.add_routes(s);
-        }
-        if (options_.test_controls && area.add_controls != nullptr) {
-            area.add_controls(s);
-        }
-    }
-    if (options_.test_controls) {
-        log().warn("test controls are enabled under /__control");
-    }
-    http_ = std::make_unique<httplib::Server>();
-    configure_http(*http_, s.router, s.cors, static_cast<std::size_t>(options_.threads));
-}
-
 std::optional<std::string> StandIn::sample_path() const {
-    return services_ ? services_->sample_path : std::nullopt;
+    return parts_ ? parts_->sample_path : std::nullopt;
 }
 
 Result<int> StandIn::bind() {
@@ -151,7 +180,7 @@ Result<int> StandIn::bind() {
     }
     port_ = port;
     const bool v6 = options_.host.find(':') != std::string::npos;
-    services_->public_url = options_.public_url.value_or(
+    parts_->public_url = options_.public_url.value_or(
         "http://" + (v6 ? "[" + options_.host + "]" : options_.host) + ":" + std::to_string(port));
     return port;
 }
@@ -170,22 +199,18 @@ Result<int> StandIn::start() {
 }
 
 void StandIn::stop() {
-    if (!services_ || !http_) {
+    if (!parts_ || !http_) {
         return;
     }
     // Jobs first (no live event after this), then streams: their threads must leave
     // their waits before the pool is joined.
-    if (services_->sample) {
-        services_->sample->shut_down();
+    if (parts_->sample) {
+        parts_->sample->shut_down();
     }
-    services_->ingestion->shut_down();
-    if (services_->templates) {
-        services_->templates->shut_down();
-    }
-    if (services_->chart_jobs) {
-        services_->chart_jobs->shut_down();
-    }
-    services_->hub.shut_down();
+    parts_->ingestion->shut_down();
+    parts_->templates->shut_down();
+    parts_->charts->shut_down();
+    parts_->hub.shut_down();
     http_->stop();
     if (port_ > 0) {
         shut_down_connections(port_);

@@ -12,8 +12,6 @@
 
 namespace devserver {
 
-struct Services;
-
 // The whole stand-in: storage, routes and the HTTP server. main() runs one; the tests
 // start their own on a free port.
 class StandIn {
@@ -41,12 +39,14 @@ public:
     std::optional<std::string> sample_path() const;
 
 private:
+    // The infrastructure and every area, built once in dependency order (server.cpp).
+    struct Parts;
+
     explicit StandIn(Options options);
     Status open();
-    void install_routes();
 
     Options options_;
-    std::unique_ptr<Services> services_;
+    std::unique_ptr<Parts> parts_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     int port_ = 0;

@@ -119,8 +119,9 @@ Result<std::string> Accounts::ensure_demo(const std::string& password) {
         }
         if (!existing) {
             auto created = create(tenant_id, demo.user_name, demo.role, demo.permissions, password);
-            if (auto* error = std::get_if<ApiError>(&created)) {
-                return Failure{"store: cannot seed " + std::string(demo.user_name) + ": " + error->message};
+            if (!created) {
+                return Failure{"store: cannot seed " + std::string(demo.user_name) + ": " +
+                               created.error().message};
             }
         } else if (!verify_password(password, stored_hash)) {
             // The password is a setting: a new --demo-password takes effect on restart.
@@ -206,10 +207,10 @@ bool Accounts::tenant_exists(const std::string& tenant_id) {
     return stmt.step();
 }
 
-std::variant<UserRecord, ApiError> Accounts::create(const std::string& tenant_id,
-                                                    const std::string& user_name, const std::string& role,
-                                                    const std::vector<std::string>& permissions,
-                                                    const std::string& password) {
+Result<UserRecord, ApiError> Accounts::create(const std::string& tenant_id, const std::string& user_name,
+                                              const std::string& role,
+                                              const std::vector<std::string>& permissions,
+                                              const std::string& password) {
     // Hash outside the lock: it is the slow part and touches no shared state.
     const std::string hash = hash_password(password, iterations_);
     UserRecord user{crypto::uuid4(), tenant_id, user_name, role, permissions, now_ms()};

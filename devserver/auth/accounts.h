@@ -62,10 +62,9 @@ public:
     Result<std::string> create_tenant(const std::string& name);
     bool tenant_exists(const std::string& tenant_id);
 
-    std::variant<UserRecord, ApiError> create(const std::string& tenant_id, const std::string& user_name,
-                                              const std::string& role,
-                                              const std::vector<std::string>& permissions,
-                                              const std::string& password);
+    Result<UserRecord, ApiError> create(const std::string& tenant_id, const std::string& user_name,
+                                        const std::string& role, const std::vector<std::string>& permissions,
+                                        const std::string& password);
     // Changes role and permissions of a user of the tenant; none on success.
     std::optional<ApiError> update(const std::string& tenant_id, const std::string& user_id,
                                    const std::string& role, const std::vector<std::string>& permissions);

@@ -8,8 +8,8 @@
 
 namespace devserver {
 
-std::variant<AuthUser, ApiError> authenticate_bearer(TokenSigner& tokens, Accounts& accounts,
-                                                     const httplib::Request& req) {
+Result<AuthUser, ApiError> authenticate_bearer(TokenSigner& tokens, Accounts& accounts,
+                                               const httplib::Request& req) {
     const std::string header = req.get_header_value("Authorization");
     constexpr std::string_view scheme = "bearer ";
     if (header.size() <= scheme.size() ||

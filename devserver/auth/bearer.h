@@ -13,7 +13,7 @@ namespace devserver {
 
 // The bearer check used by every route that needs a signed-in user. Role and
 // permissions come from the store, so a change applies at once.
-std::variant<AuthUser, ApiError> authenticate_bearer(TokenSigner& tokens, Accounts& accounts,
-                                                     const httplib::Request& req);
+Result<AuthUser, ApiError> authenticate_bearer(TokenSigner& tokens, Accounts& accounts,
+                                               const httplib::Request& req);
 
 }  // namespace devserver

@@ -1,9 +1,7 @@
 // Test controls of the chart jobs: failing the next ones and holding them in
 // PROCESSING, so that end-to-end tests reach the failure and the polling paths of the
 // client.
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
-#include "devserver/charts/chart_jobs.h"
+#include "devserver/charts/charts_area.h"
 #include "devserver/controls/control_requests.h"
 
 namespace devserver {
@@ -21,26 +19,20 @@ Reply configure(ChartJobs& jobs, RequestContext& ctx) {
         return Reply::error(
             ApiError::unprocessable("failNext debe ser un entero entre 0 y 1000", "failNext"));
     }
-    const auto hold = optional_integer(ctx.body, "holdMs");
-    if (hold && (*hold < 0 || *hold > 600000)) {
-        return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
+    const auto hold = read_hold(ctx.body);
+    if (!hold) {
+        return Reply::error(hold.error());
     }
-    auto release = optional_boolean(ctx.body, "release");
-    if (const auto* error = std::get_if<ApiError>(&release)) {
-        return Reply::error(*error);
-    }
-    if (std::get<std::optional<bool>>(release).value_or(false)) {
+    if (hold->release) {
         jobs.release_held();
     }
     std::lock_guard lock(controls.mutex);
     if (fail_next) {
         controls.fail_next = static_cast<int>(*fail_next);
     }
-    if (ctx.body.is_object() && ctx.body.contains("message")) {
-        controls.message = optional_string(ctx.body, "message");
-    }
-    if (hold) {
-        controls.hold_ms = *hold;
+    read_message(ctx.body, controls.message);
+    if (hold->hold_ms) {
+        controls.hold_ms = *hold->hold_ms;
     }
     nlohmann::json out = {{"failNext", controls.fail_next}, {"holdMs", controls.hold_ms}};
     if (controls.message) {
@@ -51,10 +43,9 @@ Reply configure(ChartJobs& jobs, RequestContext& ctx) {
 
 }  // namespace
 
-void add_chart_controls(Services& services) {
-    auto& jobs = *services.chart_jobs;
-    add_control(services.router, "POST", "/charts",
-                [&jobs](RequestContext& ctx) { return configure(jobs, ctx); });
+void ChartsArea::add_controls() {
+    add_control(shared().router, "POST", "/charts",
+                [this](RequestContext& ctx) { return configure(jobs_, ctx); });
 }
 
 }  // namespace devserver

@@ -3,28 +3,13 @@
 // Everything reads the tenant's data, so every call needs the READ permission; keeping
 // a result needs CREATE, and deleting one needs DELETE unless the caller saved it.
 #include <algorithm>
-#include <memory>
 
 #include "devserver/analysis/chart_answers.h"
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
-#include "devserver/charts/chart_jobs.h"
-#include "devserver/charts/saved_charts.h"
+#include "devserver/charts/charts_area.h"
 
 namespace devserver {
 
 namespace {
-
-bool has_permission(const AuthUser& user, const char* permission) {
-    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
-}
-
-std::optional<Reply> refused_without_read(const RequestContext& ctx) {
-    if (has_permission(ctx.auth(), "READ")) {
-        return std::nullopt;
-    }
-    return Reply::error(ApiError::forbidden("No tienes permiso para consultar los datos"));
-}
 
 Reply generate(ChartJobs& jobs, RequestContext& ctx) {
     const auto& body = ctx.body;
@@ -57,14 +42,14 @@ Reply job_status(ChartJobs& jobs, RequestContext& ctx) {
 }
 
 Reply save(SavedCharts& saved, RequestContext& ctx) {
-    if (!has_permission(ctx.auth(), "CREATE")) {
+    if (!ctx.auth().has_permission("CREATE")) {
         return Reply::error(ApiError::forbidden("No tienes permiso para guardar gráficos"));
     }
     auto request = read_save_request(ctx.body);
-    if (const auto* error = std::get_if<ApiError>(&request)) {
-        return Reply::error(*error);
+    if (!request) {
+        return Reply::error(request.error());
     }
-    return Reply::json(saved.save(ctx.auth(), std::move(std::get<SaveRequest>(request))).summary_json(), 201);
+    return Reply::json(saved.save(ctx.auth(), std::move(*request)).summary_json(), 201);
 }
 
 Reply list_saved(SavedCharts& saved, RequestContext& ctx) {
@@ -89,7 +74,7 @@ Reply delete_saved(SavedCharts& saved, RequestContext& ctx) {
     if (!record) {
         return Reply::error(ApiError::not_found("El gráfico guardado no existe"));
     }
-    if (record->user_id != user.id && !has_permission(user, "DELETE")) {
+    if (record->user_id != user.id && !user.has_permission("DELETE")) {
         return Reply::error(ApiError::forbidden("Solo quien guardó el gráfico puede eliminarlo"));
     }
     saved.remove(user.tenant_id, record->id);
@@ -111,38 +96,35 @@ Reply guide(Datasets& datasets, RequestContext& ctx) {
 
 // Every route of the area reads the tenant's data: READ first, then the route's own work.
 Handler reading(Handler handler) {
-    return [handler = std::move(handler)](RequestContext& ctx) {
-        if (auto refused = refused_without_read(ctx)) {
-            return std::move(*refused);
-        }
-        return handler(ctx);
-    };
+    return requiring("READ", "No tienes permiso para consultar los datos", std::move(handler));
 }
 
 }  // namespace
 
-void add_chart_routes(Services& services) {
-    services.chart_jobs = std::make_unique<ChartJobs>(*services.store, *services.notifications, services.hub,
-                                                      *services.datasets, services.options.job_delay);
-    auto& jobs = *services.chart_jobs;
-    auto& datasets = *services.datasets;
-    // Shared by the handlers, which the route table keeps for the program's life.
-    auto saved = std::make_shared<SavedCharts>(*services.store);
-    auto& router = services.router;
+ChartsArea::ChartsArea(const Shared& shared, Datasets& datasets)
+    : Area(shared),
+      datasets_(datasets),
+      jobs_(shared.store, shared.notifications, shared.hub, datasets, shared.options.job_delay),
+      saved_(shared.store) {
+    add_to_router();
+}
+
+void ChartsArea::add_routes() {
+    auto& router = shared().router;
     router.add("POST", "/visualizer/charts", Access::User,
-               reading([&jobs](RequestContext& ctx) { return generate(jobs, ctx); }));
+               reading([this](RequestContext& ctx) { return generate(jobs_, ctx); }));
     router.add("GET", "/visualizer/charts/jobs/{id}", Access::User,
-               reading([&jobs](RequestContext& ctx) { return job_status(jobs, ctx); }));
+               reading([this](RequestContext& ctx) { return job_status(jobs_, ctx); }));
     router.add("GET", "/visualizer/saved-charts", Access::User,
-               reading([saved](RequestContext& ctx) { return list_saved(*saved, ctx); }));
+               reading([this](RequestContext& ctx) { return list_saved(saved_, ctx); }));
     router.add("POST", "/visualizer/saved-charts", Access::User,
-               reading([saved](RequestContext& ctx) { return save(*saved, ctx); }));
+               reading([this](RequestContext& ctx) { return save(saved_, ctx); }));
     router.add("GET", "/visualizer/saved-charts/{id}", Access::User,
-               reading([saved](RequestContext& ctx) { return open_saved(*saved, ctx); }));
+               reading([this](RequestContext& ctx) { return open_saved(saved_, ctx); }));
     router.add("DELETE", "/visualizer/saved-charts/{id}", Access::User,
-               reading([saved](RequestContext& ctx) { return delete_saved(*saved, ctx); }));
+               reading([this](RequestContext& ctx) { return delete_saved(saved_, ctx); }));
     router.add("GET", "/dashboard/analysis-guide", Access::User,
-               reading([&datasets](RequestContext& ctx) { return guide(datasets, ctx); }));
+               reading([this](RequestContext& ctx) { return guide(datasets_, ctx); }));
 }
 
 }  // namespace devserver

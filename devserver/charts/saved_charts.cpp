@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "devserver/common/crypto.h"
+#include "devserver/common/text.h"
 #include "devserver/common/time_text.h"
 
 namespace devserver {
@@ -63,32 +64,10 @@ std::optional<std::string> mark_of(const nlohmann::json& spec, int depth) {
     return std::nullopt;
 }
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool continuation_byte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
-}
-
-std::size_t code_points(const std::string& text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        if (!continuation_byte(c)) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 // The reply's first sentence: up to the first line break, or the first ".", "!" or "?"
 // that ends a word (a decimal point does not). A final "." is dropped; "?" and "!" stay.
 std::string first_sentence(const std::string& reply) {
-    const auto text = trimmed(reply);
+    const auto text = std::string(text::trim(reply));
     std::size_t end = text.find('\n');
     if (end == std::string::npos) {
         end = text.size();
@@ -101,28 +80,19 @@ std::string first_sentence(const std::string& reply) {
             break;
         }
     }
-    return trimmed(text.substr(0, end));
+    return std::string(text::trim(text.substr(0, end)));
 }
 
 // At most kTitleLength characters: cut at the last word that fits, with "…".
 std::string shortened(const std::string& text) {
-    if (code_points(text) <= kTitleLength) {
+    if (text::length(text) <= kTitleLength) {
         return text;
     }
-    std::size_t cut = 0;
-    std::size_t counted = 0;
-    while (cut < text.size() && counted < kTitleLength - 1) {
-        ++cut;
-        while (cut < text.size() && continuation_byte(text[cut])) {
-            ++cut;
-        }
-        ++counted;
-    }
-    auto head = text.substr(0, cut);
+    auto head = std::string(text::prefix(text, kTitleLength - 1));
     if (const auto space = head.rfind(' '); space != std::string::npos && space > 0) {
         head.resize(space);
     }
-    return trimmed(head) + "…";
+    return std::string(text::trim(head)) + "…";
 }
 
 std::vector<std::string> types_of(const nlohmann::json& charts) {
@@ -182,7 +152,7 @@ std::string saved_chart_title(const std::string& reply, const nlohmann::json& ch
         for (const auto& chart : charts) {
             const auto title = chart.is_object() ? chart.find("title") : chart.end();
             if (title != chart.end() && title->is_string()) {
-                if (auto text = trimmed(title->get<std::string>()); !text.empty()) {
+                if (auto text = std::string(text::trim(title->get<std::string>())); !text.empty()) {
                     return shortened(text);
                 }
             }
@@ -194,7 +164,7 @@ std::string saved_chart_title(const std::string& reply, const nlohmann::json& ch
     return kDefaultTitle;
 }
 
-std::variant<SaveRequest, ApiError> read_save_request(const nlohmann::json& body) {
+Result<SaveRequest, ApiError> read_save_request(const nlohmann::json& body) {
     if (!body.is_object()) {
         return ApiError::bad_request("Envía la respuesta y los gráficos a guardar");
     }

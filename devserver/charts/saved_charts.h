@@ -31,7 +31,7 @@ struct SaveRequest {
     std::string reply;
     nlohmann::json charts;
 };
-std::variant<SaveRequest, ApiError> read_save_request(const nlohmann::json& body);
+Result<SaveRequest, ApiError> read_save_request(const nlohmann::json& body);
 
 struct SavedChartRecord {
     std::string id;

@@ -28,7 +28,7 @@ Reply set_seconds(std::atomic<std::int64_t>& target, const nlohmann::json& body)
     return Reply::json({{"seconds", *seconds}});
 }
 
-std::variant<UserRecord, ApiError> named_user(Accounts& accounts, const nlohmann::json& body) {
+Result<UserRecord, ApiError> named_user(Accounts& accounts, const nlohmann::json& body) {
     if (const auto name = optional_string(body, "userName")) {
         if (auto user = accounts.find_by_name(*name)) {
             return *user;
@@ -44,9 +44,9 @@ std::variant<UserRecord, ApiError> named_user(Accounts& accounts, const nlohmann
     return ApiError::unprocessable("Falta userName o userId", "userName");
 }
 
-std::variant<std::string, ApiError> named_tenant(Accounts& accounts, const nlohmann::json& body,
-                                                 const std::string& fallback,
-                                                 const std::optional<std::string>& user_name) {
+Result<std::string, ApiError> named_tenant(Accounts& accounts, const nlohmann::json& body,
+                                           const std::string& fallback,
+                                           const std::optional<std::string>& user_name) {
     if (const auto tenant = optional_string(body, "tenantId")) {
         if (!accounts.tenant_exists(*tenant)) {
             return ApiError::not_found("Tenant no encontrado: " + *tenant);
@@ -61,6 +61,24 @@ std::variant<std::string, ApiError> named_tenant(Accounts& accounts, const nlohm
         return user->tenant_id;
     }
     return fallback;
+}
+
+Result<HoldRequest, ApiError> read_hold(const nlohmann::json& body) {
+    const auto hold = optional_integer(body, "holdMs");
+    if (hold && (*hold < 0 || *hold > 600000)) {
+        return ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs");
+    }
+    const auto release = optional_boolean(body, "release");
+    if (!release) {
+        return release.error();
+    }
+    return HoldRequest{hold, release->value_or(false)};
+}
+
+void read_message(const nlohmann::json& body, std::optional<std::string>& message) {
+    if (body.is_object() && body.contains("message")) {
+        message = optional_string(body, "message");
+    }
 }
 
 }  // namespace devserver

@@ -27,13 +27,25 @@ Reply force_next(ForcedAnswers& answers, const nlohmann::json& body);
 // allowed: they make tokens, URLs or reviews that have already lapsed.
 Reply set_seconds(std::atomic<std::int64_t>& target, const nlohmann::json& body);
 
+// {holdMs?, release?} of the job controls: jobs stay `holdMs` (0 to 600000) in
+// PROCESSING from now on; `release: true` ends the hold of the jobs held now.
+struct HoldRequest {
+    std::optional<std::int64_t> hold_ms;
+    bool release = false;
+};
+Result<HoldRequest, ApiError> read_hold(const nlohmann::json& body);
+
+// The failure message a job control sets when the body has "message" (null: the
+// job's default one again).
+void read_message(const nlohmann::json& body, std::optional<std::string>& message);
+
 // The user a control request names by "userName" or "userId".
-std::variant<UserRecord, ApiError> named_user(Accounts& accounts, const nlohmann::json& body);
+Result<UserRecord, ApiError> named_user(Accounts& accounts, const nlohmann::json& body);
 
 // The tenant a control names by "tenantId" or by one of its users ("userName", or
 // `user_name` when given); `fallback` when it names none.
-std::variant<std::string, ApiError> named_tenant(Accounts& accounts, const nlohmann::json& body,
-                                                 const std::string& fallback,
-                                                 const std::optional<std::string>& user_name = std::nullopt);
+Result<std::string, ApiError> named_tenant(Accounts& accounts, const nlohmann::json& body,
+                                           const std::string& fallback,
+                                           const std::optional<std::string>& user_name = std::nullopt);
 
 }  // namespace devserver

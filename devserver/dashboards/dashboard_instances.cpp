@@ -45,16 +45,6 @@ DashboardInstance read_instance(const Statement& row) {
 
 }  // namespace
 
-std::size_t text_length(const std::string& text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 nlohmann::json DashboardInstance::to_json() const {
     const auto* dashboard = find_template(template_slug);
     nlohmann::json out = {

@@ -51,7 +51,4 @@ private:
     Store& store_;
 };
 
-// Number of characters (code points) of a UTF-8 text.
-std::size_t text_length(const std::string& text);
-
 }  // namespace devserver::dashboards

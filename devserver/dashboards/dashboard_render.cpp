@@ -12,6 +12,7 @@
 #include "devserver/analysis/date_values.h"
 #include "devserver/analysis/spanish_text.h"
 #include "devserver/analysis/vega_lite.h"
+#include "devserver/dashboards/dashboard_matching.h"
 #include "devserver/workbooks/workbook.h"
 
 namespace devserver::dashboards {

@@ -4,14 +4,13 @@
 // needs READ; making a dashboard needs CREATE, and deleting one needs DELETE unless the
 // caller made it.
 #include <algorithm>
-#include <memory>
 
 #include "devserver/analysis/field_roles.h"
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
+#include "devserver/common/text.h"
 #include "devserver/dashboards/dashboard_catalog.h"
-#include "devserver/dashboards/dashboard_instances.h"
+#include "devserver/dashboards/dashboard_matching.h"
 #include "devserver/dashboards/dashboard_render.h"
+#include "devserver/dashboards/dashboards_area.h"
 
 namespace devserver {
 
@@ -19,10 +18,6 @@ namespace {
 
 using dashboards::DashboardInstances;
 using nlohmann::json;
-
-bool has_permission(const AuthUser& user, const char* permission) {
-    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
-}
 
 ApiError dashboard_not_found() {
     return ApiError::not_found("El tablero no existe");
@@ -65,7 +60,7 @@ Reply suggestions(Datasets& datasets, RequestContext& ctx) {
 
 Reply create(DashboardInstances& instances, Datasets& datasets, RequestContext& ctx) {
     const auto& user = ctx.auth();
-    if (!has_permission(user, "CREATE")) {
+    if (!user.has_permission("CREATE")) {
         return Reply::error(ApiError::forbidden("No tienes permiso para crear tableros"));
     }
     const auto& body = ctx.body;
@@ -82,12 +77,9 @@ Reply create(DashboardInstances& instances, Datasets& datasets, RequestContext& 
         if (!given->is_string()) {
             return Reply::error(ApiError::unprocessable("El nombre del tablero debe ser un texto", "name"));
         }
-        name = given->get<std::string>();
-        const auto first = name.find_first_not_of(" \t\r\n");
-        name = first == std::string::npos ? std::string()
-                                          : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+        name = std::string(text::trim(given->get_ref<const std::string&>()));
     }
-    if (dashboards::text_length(name) > dashboards::kMaxNameLength) {
+    if (text::length(name) > dashboards::kMaxNameLength) {
         return Reply::error(
             ApiError::unprocessable("El nombre del tablero puede tener hasta 120 caracteres", "name"));
     }
@@ -143,7 +135,7 @@ Reply remove(DashboardInstances& instances, RequestContext& ctx) {
     if (!instance) {
         return Reply::error(dashboard_not_found());
     }
-    if (instance->user_id != user.id && !has_permission(user, "DELETE")) {
+    if (instance->user_id != user.id && !user.has_permission("DELETE")) {
         return Reply::error(ApiError::forbidden("Solo quien creó el tablero puede eliminarlo"));
     }
     instances.remove(user.tenant_id, instance->id);
@@ -170,41 +162,36 @@ Reply set_default(DashboardInstances& instances, RequestContext& ctx) {
 }
 
 Handler reading(Handler handler) {
-    return [handler = std::move(handler)](RequestContext& ctx) {
-        if (!has_permission(ctx.auth(), "READ")) {
-            return Reply::error(ApiError::forbidden("No tienes permiso para consultar los datos"));
-        }
-        return handler(ctx);
-    };
+    return requiring("READ", "No tienes permiso para consultar los datos", std::move(handler));
 }
 
 }  // namespace
 
-void add_dashboard_routes(Services& services) {
-    auto& datasets = *services.datasets;
-    // Shared by the handlers, which the route table keeps for the program's life.
-    auto instances = std::make_shared<DashboardInstances>(*services.store);
-    auto& router = services.router;
+DashboardsArea::DashboardsArea(const Shared& shared, Datasets& datasets)
+    : Area(shared), datasets_(datasets), instances_(shared.store) {
+    add_to_router();
+}
+
+void DashboardsArea::add_routes() {
+    auto& router = shared().router;
     router.add("GET", "/dashboard/templates", Access::User,
                reading([](RequestContext&) { return templates(); }));
     router.add("GET", "/dashboard/suggestions", Access::User,
-               reading([&datasets](RequestContext& ctx) { return suggestions(datasets, ctx); }));
-    router.add(
-        "POST", "/dashboard/instances", Access::User,
-        reading([instances, &datasets](RequestContext& ctx) { return create(*instances, datasets, ctx); }));
+               reading([this](RequestContext& ctx) { return suggestions(datasets_, ctx); }));
+    router.add("POST", "/dashboard/instances", Access::User,
+               reading([this](RequestContext& ctx) { return create(instances_, datasets_, ctx); }));
     router.add("GET", "/dashboard/instances", Access::User,
-               reading([instances](RequestContext& ctx) { return list(*instances, ctx); }));
+               reading([this](RequestContext& ctx) { return list(instances_, ctx); }));
     router.add("GET", "/dashboard/instances/{id}", Access::User,
-               reading([instances](RequestContext& ctx) { return open(*instances, ctx); }));
+               reading([this](RequestContext& ctx) { return open(instances_, ctx); }));
     router.add("DELETE", "/dashboard/instances/{id}", Access::User,
-               reading([instances](RequestContext& ctx) { return remove(*instances, ctx); }));
-    router.add(
-        "POST", "/dashboard/instances/{id}/render", Access::User,
-        reading([instances, &datasets](RequestContext& ctx) { return render(*instances, datasets, ctx); }));
+               reading([this](RequestContext& ctx) { return remove(instances_, ctx); }));
+    router.add("POST", "/dashboard/instances/{id}/render", Access::User,
+               reading([this](RequestContext& ctx) { return render(instances_, datasets_, ctx); }));
     router.add("GET", "/dashboard/preferences/default", Access::User,
-               reading([instances](RequestContext& ctx) { return default_instance(*instances, ctx); }));
+               reading([this](RequestContext& ctx) { return default_instance(instances_, ctx); }));
     router.add("PUT", "/dashboard/preferences/default", Access::User,
-               reading([instances](RequestContext& ctx) { return set_default(*instances, ctx); }));
+               reading([this](RequestContext& ctx) { return set_default(instances_, ctx); }));
 }
 
 }  // namespace devserver

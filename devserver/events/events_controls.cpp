@@ -1,13 +1,10 @@
 // Test controls of the event streams: publishing, forced answers, cuts and silences.
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/controls/control_requests.h"
+#include "devserver/events/events_area.h"
 
 namespace devserver {
 
-namespace {
-
-Reply publish(Services& services, RequestContext& ctx) {
+Reply EventsArea::publish(RequestContext& ctx) {
     const auto event = optional_string(ctx.body, "event");
     if (!event || event->empty()) {
         return Reply::error(ApiError::unprocessable("Falta el nombre del evento", "event"));
@@ -32,11 +29,11 @@ Reply publish(Services& services, RequestContext& ctx) {
     std::optional<std::string> tenant = optional_string(ctx.body, "tenantId");
     std::string user_id;
     if (!tenant) {
-        auto found = named_user(*services.accounts, ctx.body);
-        if (const auto* error = std::get_if<ApiError>(&found)) {
-            return Reply::error(*error);
+        auto found = named_user(accounts_, ctx.body);
+        if (!found) {
+            return Reply::error(found.error());
         }
-        user_id = std::get<UserRecord>(found).id;
+        user_id = found->id;
     }
     std::size_t delivered = 0;
     for (std::int64_t seq = 0; seq < repeat; ++seq) {
@@ -45,43 +42,41 @@ Reply publish(Services& services, RequestContext& ctx) {
             numbered_data["seq"] = seq;
             data = numbered_data.dump();
         }
-        delivered += tenant ? services.hub.publish_to_tenant(*tenant, *event, data)
-                            : services.hub.publish_to_user(user_id, *event, data);
+        delivered += tenant ? shared().hub.publish_to_tenant(*tenant, *event, data)
+                            : shared().hub.publish_to_user(user_id, *event, data);
     }
     return Reply::json({{"delivered", delivered}});
 }
 
-Reply stream_state(Services& services, RequestContext& ctx) {
-    nlohmann::json body = {{"open", services.hub.open_count()},
-                           {"requests", services.stream_controls.requests.load()},
-                           {"silent", services.hub.silent()},
-                           {"silencedKeepalives", services.hub.silenced_keepalives()}};
+Reply EventsArea::stream_state(RequestContext& ctx) {
+    nlohmann::json body = {{"open", shared().hub.open_count()},
+                           {"requests", controls_.requests.load()},
+                           {"silent", shared().hub.silent()},
+                           {"silencedKeepalives", shared().hub.silenced_keepalives()}};
     if (const auto name = ctx.query("userName")) {
-        const auto user = services.accounts->find_by_name(*name);
-        body["openForUser"] = user ? services.hub.open_count_for(user->id) : 0;
+        const auto user = accounts_.find_by_name(*name);
+        body["openForUser"] = user ? shared().hub.open_count_for(user->id) : 0;
     }
     return Reply::json(body);
 }
 
-}  // namespace
-
-void add_event_controls(Services& services) {
-    auto& router = services.router;
-    add_control(router, "POST", "/sse/publish", [&](RequestContext& ctx) { return publish(services, ctx); });
+void EventsArea::add_controls() {
+    auto& router = shared().router;
+    add_control(router, "POST", "/sse/publish", [this](RequestContext& ctx) { return publish(ctx); });
     add_control(router, "POST", "/sse/next-status",
-                [&](RequestContext& ctx) { return force_next(services.stream_controls.forced, ctx.body); });
-    add_control(router, "POST", "/sse/cut", [&](RequestContext& ctx) {
+                [this](RequestContext& ctx) { return force_next(controls_.forced, ctx.body); });
+    add_control(router, "POST", "/sse/cut", [this](RequestContext& ctx) {
         const bool graceful = ctx.body.is_object() && ctx.body.value("graceful", false);
-        return Reply::json({{"cut", services.hub.cut(graceful)}});
+        return Reply::json({{"cut", shared().hub.cut(graceful)}});
     });
-    add_control(router, "POST", "/sse/silence", [&](RequestContext& ctx) {
+    add_control(router, "POST", "/sse/silence", [this](RequestContext& ctx) {
         const bool silent = !ctx.body.is_object() || ctx.body.value("silent", true);
-        services.hub.set_silent(silent);
+        shared().hub.set_silent(silent);
         return Reply::json({{"silent", silent}});
     });
-    add_control(router, "GET", "/sse", [&](RequestContext& ctx) { return stream_state(services, ctx); });
-    add_control(router, "POST", "/sse/reset", [&](RequestContext&) {
-        services.stream_controls.requests.store(0);
+    add_control(router, "GET", "/sse", [this](RequestContext& ctx) { return stream_state(ctx); });
+    add_control(router, "POST", "/sse/reset", [this](RequestContext&) {
+        controls_.requests.store(0);
         return Reply::json({{"requests", 0}});
     });
 }

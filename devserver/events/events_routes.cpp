@@ -2,9 +2,8 @@
 #include <chrono>
 #include <memory>
 
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/auth/bearer.h"
+#include "devserver/events/events_area.h"
 #include "devserver/http/peer_socket.h"
 
 namespace devserver {
@@ -74,17 +73,24 @@ private:
     bool first_ = true;
 };
 
-Reply open_stream(Services& services, RequestContext& ctx) {
-    services.stream_controls.requests.fetch_add(1);
-    if (const auto forced = services.stream_controls.forced.take()) {
+}  // namespace
+
+EventsArea::EventsArea(const Shared& shared, Accounts& accounts, Authenticator authenticate)
+    : Area(shared), accounts_(accounts), authenticate_(std::move(authenticate)) {
+    add_to_router();
+}
+
+Reply EventsArea::open_stream(RequestContext& ctx) {
+    controls_.requests.fetch_add(1);
+    if (const auto forced = controls_.forced.take()) {
         return Reply::error(ApiError::with_status(*forced, "Respuesta forzada por el control de pruebas"));
     }
-    auto who = authenticate_bearer(*services.tokens, *services.accounts, ctx.req);
-    if (const auto* error = std::get_if<ApiError>(&who)) {
-        return Reply::error(*error);
+    auto who = authenticate_(ctx.req);
+    if (!who) {
+        return Reply::error(who.error());
     }
-    const auto& user = std::get<AuthUser>(who);
-    auto subscribed = services.hub.subscribe(user.id, user.tenant_id);
+    const auto& user = *who;
+    auto subscribed = shared().hub.subscribe(user.id, user.tenant_id);
     if (const auto* refusal = std::get_if<SseHub::Refusal>(&subscribed)) {
         return Reply::error(ApiError::with_status(503, *refusal == SseHub::Refusal::Full
                                                            ? "Hay demasiadas conexiones de eventos abiertas"
@@ -92,8 +98,8 @@ Reply open_stream(Services& services, RequestContext& ctx) {
     }
     auto subscription = std::move(std::get<std::unique_ptr<SseHub::Subscription>>(subscribed));
     auto writer = std::make_shared<StreamWriter>(
-        services.hub, std::move(subscription),
-        find_connection_socket(ctx.req.local_port, ctx.req.remote_port), services.options.keepalive_interval);
+        shared().hub, std::move(subscription),
+        find_connection_socket(ctx.req.local_port, ctx.req.remote_port), shared().options.keepalive_interval);
     ctx.res.status = 200;
     ctx.res.set_header("Cache-Control", "no-cache");
     ctx.res.set_header("X-Accel-Buffering", "no");
@@ -104,11 +110,9 @@ Reply open_stream(Services& services, RequestContext& ctx) {
     return Reply::streamed();
 }
 
-}  // namespace
-
-void add_event_routes(Services& services) {
-    services.router.add("GET", "/events/sse", Access::Public,
-                        [&](RequestContext& ctx) { return open_stream(services, ctx); });
+void EventsArea::add_routes() {
+    shared().router.add("GET", "/events/sse", Access::Public,
+                        [this](RequestContext& ctx) { return open_stream(ctx); });
 }
 
 }  // namespace devserver

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devserver/common/result.h"
+
 namespace devserver {
 
 // A failed answer in the shape every client reads: {status, title, message, field}.

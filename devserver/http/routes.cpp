@@ -1,10 +1,32 @@
 #include "devserver/http/routes.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "devserver/common/log.h"
 
 namespace devserver {
+
+bool AuthUser::has_permission(std::string_view permission) const {
+    return std::find(permissions.begin(), permissions.end(), permission) != permissions.end();
+}
+
+Reply reply_of(Result<nlohmann::json, ApiError> outcome, int status) {
+    if (!outcome) {
+        return Reply::error(outcome.error());
+    }
+    return Reply::json(std::move(*outcome), status);
+}
+
+Handler requiring(std::string permission, std::string refusal, Handler handler) {
+    return [permission = std::move(permission), refusal = std::move(refusal),
+            handler = std::move(handler)](RequestContext& ctx) {
+        if (!ctx.auth().has_permission(permission)) {
+            return Reply::error(ApiError::forbidden(refusal));
+        }
+        return handler(ctx);
+    };
+}
 
 std::optional<std::string> RequestContext::query(const std::string& name) const {
     if (!req.has_param(name)) {
@@ -112,7 +134,7 @@ bool BodySource::finish() {
     return pass(0, nullptr, exceeded);
 }
 
-std::variant<std::string, ApiError> BodySource::read(std::size_t limit) {
+Result<std::string, ApiError> BodySource::read(std::size_t limit) {
     const auto too_large = [limit] {
         return ApiError::with_status(
             413, "El cuerpo de la petición supera el máximo de " + std::to_string(limit) + " bytes");
@@ -188,22 +210,22 @@ bool Router::dispatch(const httplib::Request& req, httplib::Response& res,
             return answer(Reply::error(ApiError::unauthorized("Token de acceso inválido")));
         }
         auto outcome = authenticate_(req);
-        if (auto* error = std::get_if<ApiError>(&outcome)) {
-            return answer(Reply::error(*error));
+        if (!outcome) {
+            return answer(Reply::error(outcome.error()));
         }
-        ctx.user = std::move(std::get<AuthUser>(outcome));
+        ctx.user = std::move(*outcome);
     }
     if (found->body == BodyFormat::Json) {
         auto text = source.read(kJsonBodyLimit);
-        if (auto* error = std::get_if<ApiError>(&text)) {
-            return answer(Reply::error(*error));
+        if (!text) {
+            return answer(Reply::error(text.error()));
         }
-        if (const auto& raw = std::get<std::string>(text); !raw.empty()) {
+        if (const auto& raw = *text; !raw.empty()) {
             auto parsed = parse_json_body(raw);
-            if (auto* error = std::get_if<ApiError>(&parsed)) {
-                return answer(Reply::error(*error));
+            if (!parsed) {
+                return answer(Reply::error(parsed.error()));
             }
-            ctx.body = std::move(std::get<nlohmann::json>(parsed));
+            ctx.body = std::move(*parsed);
         }
     }
 
@@ -221,7 +243,7 @@ bool Router::dispatch(const httplib::Request& req, httplib::Response& res,
     return finish_body();
 }
 
-std::variant<nlohmann::json, ApiError> parse_json_body(std::string_view text, int max_depth) {
+Result<nlohmann::json, ApiError> parse_json_body(std::string_view text, int max_depth) {
     // Counted on the text, before nlohmann builds anything: brackets inside strings do
     // not nest, and an escaped quote does not end a string.
     int depth = 0;
@@ -253,8 +275,8 @@ std::variant<nlohmann::json, ApiError> parse_json_body(std::string_view text, in
     return parsed;
 }
 
-std::variant<std::string, ApiError> required_string(const nlohmann::json& body, const char* field,
-                                                    const std::string& message) {
+Result<std::string, ApiError> required_string(const nlohmann::json& body, const char* field,
+                                              const std::string& message) {
     if (!body.is_object() || !body.contains(field) || !body[field].is_string()) {
         return ApiError::unprocessable(message, field);
     }
@@ -279,7 +301,7 @@ std::optional<std::int64_t> optional_integer(const nlohmann::json& body, const c
     return std::nullopt;
 }
 
-std::variant<std::optional<bool>, ApiError> optional_boolean(const nlohmann::json& body, const char* field) {
+Result<std::optional<bool>, ApiError> optional_boolean(const nlohmann::json& body, const char* field) {
     if (!body.is_object() || !body.contains(field)) {
         return std::optional<bool>();
     }

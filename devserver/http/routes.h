@@ -25,6 +25,9 @@ struct AuthUser {
     std::string user_name;
     std::string role;
     std::vector<std::string> permissions;
+
+    // The one permission check of every route ("READ", "CREATE", ...).
+    bool has_permission(std::string_view permission) const;
 };
 
 // What a handler answers. A handler that wrote the response itself (an event stream)
@@ -61,7 +64,7 @@ public:
 
     // The whole body when it is at most `limit` bytes; 413 otherwise. A request with
     // neither Content-Length nor Transfer-Encoding has an empty body, as HTTP says.
-    std::variant<std::string, ApiError> read(std::size_t limit);
+    Result<std::string, ApiError> read(std::size_t limit);
 
     // Reads and drops a body nobody read (a refusal before reading), up to
     // kDiscardLimit bytes. False when part of the body is still on the connection: it
@@ -90,7 +93,7 @@ struct RequestContext {
     BodySource* source = nullptr;               // for BodyFormat::Raw routes, which read their own
 
     // Raw routes: the body, refused with 413 beyond `limit` bytes.
-    std::variant<std::string, ApiError> read_body(std::size_t limit) const { return source->read(limit); }
+    Result<std::string, ApiError> read_body(std::size_t limit) const { return source->read(limit); }
 
     const std::string& param(const std::string& name) const { return params.at(name); }
     std::optional<std::string> query(const std::string& name) const;
@@ -115,7 +118,7 @@ enum class BodyFormat {
 };
 
 using Handler = std::function<Reply(RequestContext&)>;
-using Authenticator = std::function<std::variant<AuthUser, ApiError>(const httplib::Request&)>;
+using Authenticator = std::function<Result<AuthUser, ApiError>(const httplib::Request&)>;
 
 // Method + path pattern ("/notifications/{id}/read") to handler. httplib 0.11 has no
 // path parameters, so every request goes through one catch-all and is matched here.
@@ -154,18 +157,23 @@ private:
 
 void write_reply(httplib::Response& res, const Reply& reply);
 
+// A JSON outcome as the reply: the value with `status`, or the error.
+Reply reply_of(Result<nlohmann::json, ApiError> outcome, int status = 200);
+
+// `handler` for users holding `permission`; anyone else gets 403 with `refusal`.
+Handler requiring(std::string permission, std::string refusal, Handler handler);
+
 // Small readers for JSON bodies that answer a field-blaming error instead of throwing.
-std::variant<std::string, ApiError> required_string(const nlohmann::json& body, const char* field,
-                                                    const std::string& message);
+Result<std::string, ApiError> required_string(const nlohmann::json& body, const char* field,
+                                              const std::string& message);
 std::optional<std::string> optional_string(const nlohmann::json& body, const char* field);
 std::optional<std::int64_t> optional_integer(const nlohmann::json& body, const char* field);
 // A boolean field: none when absent, 422 naming the field when present but not a boolean.
-std::variant<std::optional<bool>, ApiError> optional_boolean(const nlohmann::json& body, const char* field);
+Result<std::optional<bool>, ApiError> optional_boolean(const nlohmann::json& body, const char* field);
 
 // Parses a JSON body, refusing (400) text that is not JSON or nests deeper than
 // `max_depth` arrays and objects: deep values would exhaust the stack wherever they
 // are walked recursively (printing, comparing).
-std::variant<nlohmann::json, ApiError> parse_json_body(std::string_view text,
-                                                       int max_depth = kJsonDepthLimit);
+Result<nlohmann::json, ApiError> parse_json_body(std::string_view text, int max_depth = kJsonDepthLimit);
 
 }  // namespace devserver

@@ -125,10 +125,9 @@ void Ingestion::recover() {
     }
 }
 
-std::variant<Ingestion::Presigned, ApiError> Ingestion::presign(const AuthUser& user, const std::string& name,
-                                                                std::int64_t size,
-                                                                const std::string& base_url) {
-    if (std::find(user.permissions.begin(), user.permissions.end(), "CREATE") == user.permissions.end()) {
+Result<Ingestion::Presigned, ApiError> Ingestion::presign(const AuthUser& user, const std::string& name,
+                                                          std::int64_t size, const std::string& base_url) {
+    if (!user.has_permission("CREATE")) {
         return ApiError::forbidden("No tienes permiso para subir archivos");
     }
     UploadRecord upload;
@@ -180,13 +179,14 @@ std::optional<ApiError> Ingestion::receive_object(const std::string& key,
     const auto max_bytes = limits_of(store_, upload->tenant_id).max_file_bytes;
     const auto limit = max_bytes > 0 ? std::min(max_bytes, kCeiling) : kCeiling;
     auto read = read_body(static_cast<std::size_t>(limit));
-    if (auto* error = std::get_if<ApiError>(&read)) {
-        if (error->status == 413) {
-            error->message = "El archivo supera el máximo por carga de " + size_text(limit) + ".";
+    if (!read) {
+        auto error = read.error();
+        if (error.status == 413) {
+            error.message = "El archivo supera el máximo por carga de " + size_text(limit) + ".";
         }
-        return *error;
+        return error;
     }
-    const auto& body = std::get<std::string>(read);
+    const auto& body = *read;
     if (auto stored = objects_.put(key, body); !stored) {
         log().error("{}", stored.error());
         return ApiError::internal("No se pudo guardar el archivo");
@@ -432,8 +432,8 @@ void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets) {
     announce(job, "COMPLETED", completed_message(loaded) + (note.empty() ? "" : " " + note));
 }
 
-std::variant<nlohmann::json, ApiError> Ingestion::upload_status(const AuthUser& user,
-                                                                const std::string& upload_id) {
+Result<nlohmann::json, ApiError> Ingestion::upload_status(const AuthUser& user,
+                                                          const std::string& upload_id) {
     const auto upload = records_.upload(user.tenant_id, upload_id);
     if (!upload) {
         return ApiError::not_found("Carga no encontrada");

@@ -70,26 +70,26 @@ public:
     };
     // `base_url` is the stand-in's public address ("http://host:port"), never one a
     // request named: a Host header is the client's to choose.
-    std::variant<Presigned, ApiError> presign(const AuthUser& user, const std::string& name,
-                                              std::int64_t size, const std::string& base_url);
+    Result<Presigned, ApiError> presign(const AuthUser& user, const std::string& name, std::int64_t size,
+                                        const std::string& base_url);
     // Reads a request body of at most the given number of bytes (413 beyond).
-    using BodyReader = std::function<std::variant<std::string, ApiError>(std::size_t)>;
+    using BodyReader = std::function<Result<std::string, ApiError>(std::size_t)>;
     // A PUT into the object store: verified, read up to the tenant's size limit,
     // stored, and its job started.
     std::optional<ApiError> receive_object(const std::string& key, const std::optional<std::string>& expires,
                                            const std::optional<std::string>& signature,
                                            const std::string& content_type, const BodyReader& read_body);
 
-    std::variant<nlohmann::json, ApiError> upload_status(const AuthUser& user, const std::string& upload_id);
+    Result<nlohmann::json, ApiError> upload_status(const AuthUser& user, const std::string& upload_id);
 
     nlohmann::json reviews(const AuthUser& user);
-    std::variant<nlohmann::json, ApiError> review(const AuthUser& user, const std::string& job_id);
-    std::variant<nlohmann::json, ApiError> decide_review(const AuthUser& user, const std::string& job_id,
-                                                         const nlohmann::json& body);
+    Result<nlohmann::json, ApiError> review(const AuthUser& user, const std::string& job_id);
+    Result<nlohmann::json, ApiError> decide_review(const AuthUser& user, const std::string& job_id,
+                                                   const nlohmann::json& body);
 
     nlohmann::json link_suggestions(const AuthUser& user);
-    std::variant<nlohmann::json, ApiError> decide_link(const AuthUser& user, const std::string& id,
-                                                       const nlohmann::json& body);
+    Result<nlohmann::json, ApiError> decide_link(const AuthUser& user, const std::string& id,
+                                                 const nlohmann::json& body);
 
 private:
     std::chrono::milliseconds step_delay() const;

@@ -54,7 +54,7 @@ nlohmann::json Ingestion::reviews(const AuthUser& user) {
     return {{"items", items}};
 }
 
-std::variant<nlohmann::json, ApiError> Ingestion::review(const AuthUser& user, const std::string& job_id) {
+Result<nlohmann::json, ApiError> Ingestion::review(const AuthUser& user, const std::string& job_id) {
     const auto job = records_.job_of_tenant(user.tenant_id, job_id);
     if (!job || job->status != "NEEDS_REVIEW" || !job->decision.is_null() || !job->review.is_object() ||
         expire_if_due(*job)) {
@@ -63,9 +63,8 @@ std::variant<nlohmann::json, ApiError> Ingestion::review(const AuthUser& user, c
     return review_json(*job, user);
 }
 
-std::variant<nlohmann::json, ApiError> Ingestion::decide_review(const AuthUser& user,
-                                                                const std::string& job_id,
-                                                                const nlohmann::json& body) {
+Result<nlohmann::json, ApiError> Ingestion::decide_review(const AuthUser& user, const std::string& job_id,
+                                                          const nlohmann::json& body) {
     const auto job = records_.job_of_tenant(user.tenant_id, job_id);
     if (!job || !job->review.is_object()) {
         return review_not_found();
@@ -82,10 +81,10 @@ std::variant<nlohmann::json, ApiError> Ingestion::decide_review(const AuthUser& 
     }
 
     const auto dismiss = optional_boolean(body, "dismiss");
-    if (const auto* error = std::get_if<ApiError>(&dismiss)) {
-        return *error;
+    if (!dismiss) {
+        return dismiss.error();
     }
-    if (std::get<std::optional<bool>>(dismiss).value_or(false)) {
+    if (dismiss->value_or(false)) {
         if (!records_.claim_decision(job->id, {{"dismiss", true}})) {
             return ApiError::conflict("Esta revisión ya se decidió");
         }
@@ -160,8 +159,8 @@ nlohmann::json Ingestion::link_suggestions(const AuthUser& user) {
     return {{"items", items}};
 }
 
-std::variant<nlohmann::json, ApiError> Ingestion::decide_link(const AuthUser& user, const std::string& id,
-                                                              const nlohmann::json& body) {
+Result<nlohmann::json, ApiError> Ingestion::decide_link(const AuthUser& user, const std::string& id,
+                                                        const nlohmann::json& body) {
     const auto suggestion = suggestions_.find(user.tenant_id, id);
     if (!suggestion) {
         return ApiError::not_found("Sugerencia no encontrada");
@@ -174,15 +173,15 @@ std::variant<nlohmann::json, ApiError> Ingestion::decide_link(const AuthUser& us
         return ApiError::conflict("Este vínculo ya se decidió");
     }
     const auto accepted = optional_boolean(body, "accept");
-    if (const auto* error = std::get_if<ApiError>(&accepted)) {
-        return *error;
+    if (!accepted) {
+        return accepted.error();
     }
     const auto dismissed = optional_boolean(body, "dismiss");
-    if (const auto* error = std::get_if<ApiError>(&dismissed)) {
-        return *error;
+    if (!dismissed) {
+        return dismissed.error();
     }
-    const bool accept = std::get<std::optional<bool>>(accepted).value_or(false);
-    const bool dismiss = std::get<std::optional<bool>>(dismissed).value_or(false);
+    const bool accept = accepted->value_or(false);
+    const bool dismiss = dismissed->value_or(false);
     if (accept == dismiss) {
         return ApiError::unprocessable("La decisión debe traer accept o dismiss", "accept");
     }

@@ -2,23 +2,24 @@
 // limits, reviews and link suggestions.
 #include <charconv>
 
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/common/time_text.h"
+#include "devserver/ingestion/ingestion_area.h"
 #include "devserver/ingestion/ingestion_limits.h"
 
 namespace devserver {
 
-namespace {
-
-Reply reply_of(std::variant<nlohmann::json, ApiError> outcome) {
-    if (auto* error = std::get_if<ApiError>(&outcome)) {
-        return Reply::error(*error);
-    }
-    return Reply::json(std::move(std::get<nlohmann::json>(outcome)));
+IngestionArea::IngestionArea(const Shared& shared, Accounts& accounts, std::string demo_tenant_id,
+                             Datasets& datasets)
+    : Area(shared),
+      accounts_(accounts),
+      demo_tenant_id_(std::move(demo_tenant_id)),
+      link_suggestions_(shared.store, datasets),
+      ingestion_(shared.store, shared.notifications, shared.hub, datasets, link_suggestions_, shared.objects,
+                 shared.options.job_delay) {
+    add_to_router();
 }
 
-Reply presigned(Services& services, RequestContext& ctx) {
+Reply IngestionArea::presigned(RequestContext& ctx) {
     const auto name = ctx.query("name");
     if (!name || name->empty() || name->size() > 255) {
         return Reply::error(ApiError::unprocessable("El nombre del archivo es obligatorio", "name"));
@@ -29,11 +30,11 @@ Reply presigned(Services& services, RequestContext& ctx) {
     if (size_text.empty() || ec != std::errc{} || ptr != size_text.data() + size_text.size() || size < 0) {
         return Reply::error(ApiError::unprocessable("El tamaño del archivo no es válido", "size"));
     }
-    auto outcome = services.ingestion->presign(ctx.auth(), *name, size, services.public_url);
-    if (auto* error = std::get_if<ApiError>(&outcome)) {
-        return Reply::error(*error);
+    auto outcome = ingestion_.presign(ctx.auth(), *name, size, shared().public_url);
+    if (!outcome) {
+        return Reply::error(outcome.error());
     }
-    const auto& presigned = std::get<Ingestion::Presigned>(outcome);
+    const auto& presigned = *outcome;
     return Reply::json({{"url", presigned.url},
                         {"uploadId", presigned.upload_id},
                         {"expiresAt", iso_from_ms(presigned.expires_ms)}});
@@ -41,12 +42,12 @@ Reply presigned(Services& services, RequestContext& ctx) {
 
 // The object store's own endpoint: the PUT of a presigned upload. It takes no bearer
 // token (the browser sends none); the signature in the query is the credential.
-Reply put_object(Services& services, RequestContext& ctx) {
-    if (const auto forced = services.ingestion->controls().refused_puts.take()) {
+Reply IngestionArea::put_object(RequestContext& ctx) {
+    if (const auto forced = ingestion_.controls().refused_puts.take()) {
         return Reply::error(ApiError::with_status(*forced, "Rechazado por el control de pruebas"));
     }
     const std::string content_type = ctx.req.get_header_value("Content-Type");
-    if (const auto error = services.ingestion->receive_object(
+    if (const auto error = ingestion_.receive_object(
             ctx.param("key"), ctx.query(kExpiresParam), ctx.query(kSignatureParam), content_type,
             [&ctx](std::size_t limit) { return ctx.read_body(limit); })) {
         return Reply::error(*error);
@@ -54,34 +55,32 @@ Reply put_object(Services& services, RequestContext& ctx) {
     return Reply{200, std::nullopt, {}, false};
 }
 
-}  // namespace
-
-void add_ingestion_routes(Services& services) {
-    auto& router = services.router;
-    auto& ingestion = *services.ingestion;
+void IngestionArea::add_routes() {
+    auto& router = shared().router;
     router.add("GET", "/docengine/url/presigned", Access::User,
-               [&](RequestContext& ctx) { return presigned(services, ctx); });
-    router.add("GET", "/docengine/uploads/{id}/status", Access::User, [&](RequestContext& ctx) {
-        return reply_of(ingestion.upload_status(ctx.auth(), ctx.param("id")));
+               [this](RequestContext& ctx) { return presigned(ctx); });
+    router.add("GET", "/docengine/uploads/{id}/status", Access::User, [this](RequestContext& ctx) {
+        return reply_of(ingestion_.upload_status(ctx.auth(), ctx.param("id")));
     });
-    router.add("GET", "/docengine/ingestion-limits", Access::User, [&](RequestContext& ctx) {
-        return Reply::json(limits_of(*services.store, ctx.auth().tenant_id).to_json());
+    router.add("GET", "/docengine/ingestion-limits", Access::User, [this](RequestContext& ctx) {
+        return Reply::json(limits_of(shared().store, ctx.auth().tenant_id).to_json());
     });
     router.add("GET", "/docengine/ingestion-reviews", Access::User,
-               [&](RequestContext& ctx) { return Reply::json(ingestion.reviews(ctx.auth())); });
-    router.add("GET", "/docengine/ingestion-jobs/{id}/review", Access::User,
-               [&](RequestContext& ctx) { return reply_of(ingestion.review(ctx.auth(), ctx.param("id"))); });
-    router.add("POST", "/docengine/ingestion-jobs/{id}/review", Access::User, [&](RequestContext& ctx) {
-        return reply_of(ingestion.decide_review(ctx.auth(), ctx.param("id"), ctx.body));
+               [this](RequestContext& ctx) { return Reply::json(ingestion_.reviews(ctx.auth())); });
+    router.add("GET", "/docengine/ingestion-jobs/{id}/review", Access::User, [this](RequestContext& ctx) {
+        return reply_of(ingestion_.review(ctx.auth(), ctx.param("id")));
+    });
+    router.add("POST", "/docengine/ingestion-jobs/{id}/review", Access::User, [this](RequestContext& ctx) {
+        return reply_of(ingestion_.decide_review(ctx.auth(), ctx.param("id"), ctx.body));
     });
     router.add("GET", "/docengine/link-suggestions", Access::User,
-               [&](RequestContext& ctx) { return Reply::json(ingestion.link_suggestions(ctx.auth())); });
-    router.add("POST", "/docengine/link-suggestions/{id}", Access::User, [&](RequestContext& ctx) {
-        return reply_of(ingestion.decide_link(ctx.auth(), ctx.param("id"), ctx.body));
+               [this](RequestContext& ctx) { return Reply::json(ingestion_.link_suggestions(ctx.auth())); });
+    router.add("POST", "/docengine/link-suggestions/{id}", Access::User, [this](RequestContext& ctx) {
+        return reply_of(ingestion_.decide_link(ctx.auth(), ctx.param("id"), ctx.body));
     });
     router.add(
-        "PUT", "/objects/{key}", Access::Public,
-        [&](RequestContext& ctx) { return put_object(services, ctx); }, BodyFormat::Raw);
+        "PUT", "/objects/{key}", Access::Public, [this](RequestContext& ctx) { return put_object(ctx); },
+        BodyFormat::Raw);
 }
 
 }  // namespace devserver

@@ -7,7 +7,7 @@
 
 #include "devserver/common/crypto.h"
 #include "devserver/common/time_text.h"
-#include "devserver/ingestion/review_options.h"
+#include "devserver/ingestion/field_names.h"
 
 namespace devserver {
 

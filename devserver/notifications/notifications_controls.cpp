@@ -1,24 +1,21 @@
 // Test controls of the notifications feed: notifications added or updated as a job of
 // the backend would, with their live events.
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/common/time_text.h"
 #include "devserver/controls/control_requests.h"
+#include "devserver/notifications/notifications_area.h"
 
 namespace devserver {
 
-namespace {
-
 // Reads one notification of a control request into a record.
-std::variant<NotificationRecord, ApiError> notification_from(Services& services, const nlohmann::json& item) {
+Result<NotificationRecord, ApiError> NotificationsArea::notification_from(const nlohmann::json& item) {
     if (!item.is_object()) {
         return ApiError::unprocessable("Cada notificación debe ser un objeto", "items");
     }
-    auto found = named_user(*services.accounts, item);
-    if (const auto* error = std::get_if<ApiError>(&found)) {
-        return *error;
+    auto found = named_user(accounts_, item);
+    if (!found) {
+        return found.error();
     }
-    const auto& user = std::get<UserRecord>(found);
+    const auto& user = *found;
     NotificationRecord record;
     record.id = optional_string(item, "id").value_or("");
     record.tenant_id = user.tenant_id;
@@ -35,7 +32,7 @@ std::variant<NotificationRecord, ApiError> notification_from(Services& services,
     record.message = optional_string(item, "message");
     record.actor_user_id = user.id;
     if (const auto actor = optional_string(item, "actorUserName")) {
-        const auto actor_user = services.accounts->find_by_name(*actor);
+        const auto actor_user = accounts_.find_by_name(*actor);
         if (!actor_user) {
             return ApiError::not_found("Usuario no encontrado: " + *actor);
         }
@@ -60,7 +57,7 @@ std::variant<NotificationRecord, ApiError> notification_from(Services& services,
     return record;
 }
 
-Reply add_notifications(Services& services, RequestContext& ctx) {
+Reply NotificationsArea::add_notifications(RequestContext& ctx) {
     const nlohmann::json items = ctx.body.is_object() && ctx.body.contains("items")
                                      ? ctx.body["items"]
                                      : nlohmann::json::array({ctx.body});
@@ -70,13 +67,13 @@ Reply add_notifications(Services& services, RequestContext& ctx) {
     nlohmann::json stored = nlohmann::json::array();
     std::size_t delivered = 0;
     for (const auto& item : items) {
-        auto parsed = notification_from(services, item);
-        if (const auto* error = std::get_if<ApiError>(&parsed)) {
-            return Reply::error(*error);
+        auto parsed = notification_from(item);
+        if (!parsed) {
+            return Reply::error(parsed.error());
         }
-        auto& record = std::get<NotificationRecord>(parsed);
+        auto& record = *parsed;
         const bool keep_time = record.updated_ms != 0;
-        const auto saved = services.notifications->upsert(record, keep_time);
+        const auto saved = shared().notifications.upsert(record, keep_time);
         if (!saved) {
             return Reply::error(ApiError::internal("No se pudo guardar la notificación"));
         }
@@ -85,18 +82,16 @@ Reply add_notifications(Services& services, RequestContext& ctx) {
             !(item.contains("publish") && item["publish"].is_boolean() && !item["publish"].get<bool>());
         if (const auto event = live_event_for(*saved); event && announce) {
             const std::string data = event->payload.dump();
-            delivered += saved->user_id ? services.hub.publish_to_user(*saved->user_id, event->name, data)
-                                        : services.hub.publish_to_tenant(saved->tenant_id, event->name, data);
+            delivered += saved->user_id ? shared().hub.publish_to_user(*saved->user_id, event->name, data)
+                                        : shared().hub.publish_to_tenant(saved->tenant_id, event->name, data);
         }
     }
     return Reply::json({{"items", stored}, {"delivered", delivered}}, 201);
 }
 
-}  // namespace
-
-void add_notification_controls(Services& services) {
-    add_control(services.router, "POST", "/notifications",
-                [&](RequestContext& ctx) { return add_notifications(services, ctx); });
+void NotificationsArea::add_controls() {
+    add_control(shared().router, "POST", "/notifications",
+                [this](RequestContext& ctx) { return add_notifications(ctx); });
 }
 
 }  // namespace devserver

@@ -1,9 +1,8 @@
 // The notifications feed of the signed-in user (their own and their tenant's).
 #include <charconv>
 
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/common/time_text.h"
+#include "devserver/notifications/notifications_area.h"
 
 namespace devserver {
 
@@ -16,7 +15,14 @@ Viewer viewer_of(const RequestContext& ctx) {
     return Viewer{ctx.auth().id, ctx.auth().tenant_id};
 }
 
-Reply list(Services& services, RequestContext& ctx) {
+}  // namespace
+
+NotificationsArea::NotificationsArea(const Shared& shared, Accounts& accounts)
+    : Area(shared), accounts_(accounts) {
+    add_to_router();
+}
+
+Reply NotificationsArea::list(RequestContext& ctx) {
     std::optional<std::int64_t> since;
     if (const auto text = ctx.query("since"); text && !text->empty()) {
         since = ms_from_iso(*text);
@@ -32,7 +38,7 @@ Reply list(Services& services, RequestContext& ctx) {
         }
         limit = std::min(limit, kMaxLimit);
     }
-    const auto page = services.notifications->list(viewer_of(ctx), since, limit);
+    const auto page = shared().notifications.list(viewer_of(ctx), since, limit);
     nlohmann::json items = nlohmann::json::array();
     for (const auto& record : page.items) {
         items.push_back(record.to_json());
@@ -41,28 +47,25 @@ Reply list(Services& services, RequestContext& ctx) {
         {{"items", items}, {"cursor", iso_from_ms(page.cursor_ms)}, {"unreadCount", page.unread_count}});
 }
 
-Reply mark_read(Services& services, RequestContext& ctx) {
-    if (!services.notifications->mark_read(viewer_of(ctx), ctx.param("id"))) {
+Reply NotificationsArea::mark_read(RequestContext& ctx) {
+    if (!shared().notifications.mark_read(viewer_of(ctx), ctx.param("id"))) {
         return Reply::error(ApiError::not_found("Notificación no encontrada"));
     }
     return Reply::no_content();
 }
 
-Reply mark_all_read(Services& services, RequestContext& ctx) {
-    services.notifications->mark_all_read(viewer_of(ctx));
+Reply NotificationsArea::mark_all_read(RequestContext& ctx) {
+    shared().notifications.mark_all_read(viewer_of(ctx));
     return Reply::no_content();
 }
 
-}  // namespace
-
-void add_notification_routes(Services& services) {
-    auto& router = services.router;
-    router.add("GET", "/notifications", Access::User,
-               [&](RequestContext& ctx) { return list(services, ctx); });
+void NotificationsArea::add_routes() {
+    auto& router = shared().router;
+    router.add("GET", "/notifications", Access::User, [this](RequestContext& ctx) { return list(ctx); });
     router.add("POST", "/notifications/read-all", Access::User,
-               [&](RequestContext& ctx) { return mark_all_read(services, ctx); });
+               [this](RequestContext& ctx) { return mark_all_read(ctx); });
     router.add("POST", "/notifications/{id}/read", Access::User,
-               [&](RequestContext& ctx) { return mark_read(services, ctx); });
+               [this](RequestContext& ctx) { return mark_read(ctx); });
 }
 
 }  // namespace devserver

@@ -164,15 +164,15 @@ Status DemoSample::upload(const std::string& tenant_id, const std::string& bytes
                         uploader->permissions};
     // The object store's own URL: only its key and signed query matter here.
     auto presigned = ingestion_.presign(user, kSampleFileName, static_cast<std::int64_t>(bytes.size()), "");
-    if (const auto* error = std::get_if<ApiError>(&presigned)) {
-        return Failure{"sample: " + error->message};
+    if (!presigned) {
+        return Failure{"sample: " + presigned.error().message};
     }
-    const auto& url = std::get<Ingestion::Presigned>(presigned).url;
+    const auto& url = presigned->url;
     const auto key_start = url.find("/objects/") + std::string("/objects/").size();
     const auto key = url.substr(key_start, url.find('?') - key_start);
     const auto refused = ingestion_.receive_object(
         key, query_value(url, kExpiresParam), query_value(url, kSignatureParam), kWorkbookContentType,
-        [&bytes](std::size_t limit) -> std::variant<std::string, ApiError> {
+        [&bytes](std::size_t limit) -> Result<std::string, ApiError> {
             if (bytes.size() > limit) {
                 return ApiError{413, "Payload Too Large", "El archivo es demasiado grande", {}};
             }

@@ -6,9 +6,10 @@
 #include <map>
 #include <set>
 
-#include "devserver/datasets/entity_names.h"
+#include "devserver/common/text.h"
+#include "devserver/formula/formula_functions.h"
+#include "devserver/formula/formula_parts.h"
 #include "devserver/schemas/definition_text.h"
-#include "devserver/schemas/formula_functions.h"
 
 namespace devserver {
 
@@ -20,16 +21,6 @@ std::string in_quotes(const std::string& text) {
 
 std::string relation_text(const RelationDef& r) {
     return r.from_table + "." + r.from_column + " → " + r.to_table + "." + r.to_column;
-}
-
-bool is_word_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool starts_word(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
 }
 
 // A name not yet taken among `taken` (lower case): `name`, else name_2, name_3...
@@ -185,7 +176,7 @@ std::string formula_problem(const TableDef& table, const ColumnDef& column, bool
         }
     }
     for (const auto& function : parts.functions) {
-        if (!known_formula_function(function)) {
+        if (find_formula_function(function) == nullptr) {
             return "La fórmula de " + where + " usaba la función " + function +
                    ", que no está permitida: se quitó.";
         }
@@ -269,7 +260,7 @@ void repair_formulas(Definition& definition, std::vector<std::string>& fixes) {
     }
     for (auto& table : definition.tables) {
         for (auto& column : table.columns) {
-            column.formula = trimmed_text(column.formula);
+            column.formula = std::string(text::trim(column.formula));
             if (column.formula.empty()) {
                 continue;
             }
@@ -284,158 +275,6 @@ void repair_formulas(Definition& definition, std::vector<std::string>& fixes) {
 }
 
 }  // namespace
-
-const ColumnDef* TableDef::column(std::string_view wanted) const {
-    const auto key = lower_trimmed(wanted);
-    for (const auto& c : columns) {
-        if (lower_trimmed(c.name) == key) {
-            return &c;
-        }
-    }
-    return nullptr;
-}
-
-TableDef* Definition::table(std::string_view wanted) {
-    const auto key = lower_trimmed(wanted);
-    for (auto& t : tables) {
-        if (lower_trimmed(t.name) == key) {
-            return &t;
-        }
-    }
-    return nullptr;
-}
-
-const TableDef* Definition::table(std::string_view wanted) const {
-    return const_cast<Definition*>(this)->table(wanted);
-}
-
-Definition read_definition(const nlohmann::json& json) {
-    Definition definition;
-    for (const auto& table : list_of(json, "tables")) {
-        TableDef read{text_of(table, "name"), {}};
-        for (const auto& column : list_of(table, "columns")) {
-            read.columns.push_back(
-                {text_of(column, "name"), text_of(column, "type"), text_of(column, "formula")});
-        }
-        definition.tables.push_back(std::move(read));
-    }
-    for (const auto& relation : list_of(json, "relations")) {
-        definition.relations.push_back({text_of(relation, "from_table"), text_of(relation, "from_column"),
-                                        text_of(relation, "to_table"), text_of(relation, "to_column")});
-    }
-    return definition;
-}
-
-nlohmann::json to_wire(const Definition& definition) {
-    nlohmann::json tables = nlohmann::json::array();
-    for (const auto& table : definition.tables) {
-        nlohmann::json columns = nlohmann::json::array();
-        for (const auto& column : table.columns) {
-            nlohmann::json item = {{"name", column.name}, {"type", column.type}};
-            if (!column.formula.empty()) {
-                item["formula"] = column.formula;
-            }
-            columns.push_back(std::move(item));
-        }
-        tables.push_back({{"name", table.name}, {"columns", std::move(columns)}});
-    }
-    nlohmann::json relations = nlohmann::json::array();
-    for (const auto& r : definition.relations) {
-        relations.push_back({{"from_table", r.from_table},
-                             {"from_column", r.from_column},
-                             {"to_table", r.to_table},
-                             {"to_column", r.to_column}});
-    }
-    return {{"tables", std::move(tables)}, {"relations", std::move(relations)}};
-}
-
-const ColumnDef* key_column(const TableDef& table) {
-    static constexpr std::array<std::string_view, 4> kKeyTypes{"integer", "int", "bigint", "long"};
-    const auto t = lower_trimmed(table.name);
-    for (const auto& candidate : {std::string("id"), t + "_id", "id_" + t}) {
-        for (const auto& column : table.columns) {
-            if (lower_trimmed(column.name) == candidate &&
-                std::find(kKeyTypes.begin(), kKeyTypes.end(), lower_trimmed(column.type)) !=
-                    kKeyTypes.end()) {
-                return &column;
-            }
-        }
-    }
-    return nullptr;
-}
-
-bool is_reserved_table_name(std::string_view name) {
-    static const std::set<std::string, std::less<>> kReserved{
-        "users",       "user",    "tenant", "tenants", "role",   "roles",   "permission",
-        "permissions", "audit",   "audits", "log",     "logs",   "session", "sessions",
-        "schema",      "schemas", "table",  "tables",  "column", "columns", "metadata"};
-    return kReserved.count(lower_trimmed(name)) > 0;
-}
-
-FormulaParts formula_parts(std::string_view formula) {
-    FormulaParts parts;
-    std::size_t i = 0;
-    while (i < formula.size()) {
-        const char c = formula[i];
-        if (c == '"') {
-            // A doubled quote stays inside the text.
-            ++i;
-            while (i < formula.size()) {
-                if (formula[i] == '"' && (i + 1 >= formula.size() || formula[i + 1] != '"')) {
-                    break;
-                }
-                i += formula[i] == '"' ? 2U : 1U;
-            }
-            ++i;
-        } else if (c == '{') {
-            const auto close = formula.find('}', i + 1);
-            if (close == std::string_view::npos) {
-                break;
-            }
-            const auto name = trimmed_text(formula.substr(i + 1, close - i - 1));
-            if (!name.empty() &&
-                std::find(parts.references.begin(), parts.references.end(), name) == parts.references.end()) {
-                parts.references.push_back(name);
-            }
-            i = close + 1;
-        } else if (starts_word(c)) {
-            const auto start = i;
-            while (i < formula.size() && is_word_char(formula[i])) {
-                ++i;
-            }
-            auto next = i;
-            while (next < formula.size() && formula[next] == ' ') {
-                ++next;
-            }
-            if (next < formula.size() && formula[next] == '(') {
-                parts.functions.emplace_back(formula.substr(start, i - start));
-            }
-        } else if (c >= '0' && c <= '9') {
-            // Digits (and an exponent's letter) belong to the number, not to a name.
-            while (i < formula.size() && is_word_char(formula[i])) {
-                ++i;
-            }
-        } else {
-            ++i;
-        }
-    }
-    return parts;
-}
-
-bool known_formula_function(std::string_view name) {
-    const auto wanted = fold_accents(trimmed_text(name));
-    for (const auto& function : formula_functions()) {
-        if (fold_accents(function.name) == wanted) {
-            return true;
-        }
-        for (const auto& alias : function.aliases) {
-            if (fold_accents(alias) == wanted) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 void add_foreign_key_relations(Definition& definition, std::vector<std::string>& added) {
     std::vector<RelationDef> found;

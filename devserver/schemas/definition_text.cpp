@@ -1,5 +1,7 @@
 #include "devserver/schemas/definition_text.h"
 
+#include "devserver/common/text.h"
+
 namespace devserver {
 
 const nlohmann::json& list_of(const nlohmann::json& object, const char* key) {
@@ -16,25 +18,12 @@ std::string text_of(const nlohmann::json& object, const char* key) {
         return {};
     }
     const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? trimmed_text(it->get<std::string>()) : std::string();
-}
-
-std::string trimmed_text(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+    return it != object.end() && it->is_string() ? std::string(text::trim(it->get<std::string>()))
+                                                 : std::string();
 }
 
 std::string lower_trimmed(std::string_view text) {
-    auto out = trimmed_text(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
+    return text::lower(text::trim(text));
 }
 
 }  // namespace devserver

@@ -15,8 +15,8 @@ const nlohmann::json& list_of(const nlohmann::json& object, const char* key);
 // The member `key` of an object, trimmed, when it is a text; "" otherwise.
 std::string text_of(const nlohmann::json& object, const char* key);
 
-std::string trimmed_text(std::string_view text);
-// Trimmed, ASCII letters lowered: how type words and names compare.
+// Trimmed and in lower case (text::lower, accents kept): how type words and names
+// compare.
 std::string lower_trimmed(std::string_view text);
 
 }  // namespace devserver

@@ -1,25 +1,17 @@
 // Data-model generation: a saved schema's tables become the tenant's entities, so the
 // workbooks uploaded later under those sheet names land in them, and the schema turns
 // read-only.
-#include <algorithm>
-
-#include "devserver/app/services.h"
 #include "devserver/common/log.h"
 #include "devserver/schemas/data_model.h"
-#include "devserver/schemas/model_routes.h"
-#include "devserver/schemas/schemas.h"
+#include "devserver/schemas/schemas_area.h"
 
 namespace devserver {
 
 namespace {
 
-bool may_update(const AuthUser& user) {
-    return std::find(user.permissions.begin(), user.permissions.end(), "UPDATE") != user.permissions.end();
-}
-
 Reply generate(Schemas& schemas, Datasets& datasets, RequestContext& ctx) {
     const auto& user = ctx.auth();
-    if (!may_update(user)) {
+    if (!user.has_permission("UPDATE")) {
         return Reply::error(ApiError::forbidden("No tienes permiso para generar el modelo de datos"));
     }
     const auto& id = ctx.param("id");
@@ -57,10 +49,9 @@ Reply generate(Schemas& schemas, Datasets& datasets, RequestContext& ctx) {
 
 }  // namespace
 
-void add_generation_routes(Services& services, const std::shared_ptr<Schemas>& schemas) {
-    services.router.add(
-        "POST", "/dataloader/schemas/{id}/generate", Access::User,
-        [schemas, &services](RequestContext& ctx) { return generate(*schemas, *services.datasets, ctx); });
+void SchemasArea::add_generation_routes() {
+    shared().router.add("POST", "/dataloader/schemas/{id}/generate", Access::User,
+                        [this](RequestContext& ctx) { return generate(schemas_, datasets_, ctx); });
 }
 
 }  // namespace devserver

@@ -1,14 +1,8 @@
 // The schema assistant's endpoint: a request in Spanish, optionally with the schema to
 // rework, answered at once with the proposal's id; the proposal itself arrives on the
 // event stream and in the notifications feed.
-#include <algorithm>
-#include <chrono>
-#include <memory>
-
-#include "devserver/app/services.h"
 #include "devserver/schemas/definition_text.h"
-#include "devserver/schemas/model_routes.h"
-#include "devserver/schemas/proposal_jobs.h"
+#include "devserver/schemas/schemas_area.h"
 
 namespace devserver {
 
@@ -33,13 +27,9 @@ Reply propose(ProposalJobs& jobs, RequestContext& ctx) {
 
 }  // namespace
 
-void add_proposal_routes(Services& services) {
-    // A quarter of the job step between two pieces of the explanation keeps a
-    // proposal within a couple of seconds at the default pace.
-    const auto step = std::max(std::chrono::milliseconds(1), services.options.job_delay / 4);
-    auto jobs = std::make_shared<ProposalJobs>(*services.notifications, services.hub, step);
-    services.router.add("POST", "/dataloader/schemas/proposal", Access::User,
-                        [jobs](RequestContext& ctx) { return propose(*jobs, ctx); });
+void SchemasArea::add_proposal_routes() {
+    shared().router.add("POST", "/dataloader/schemas/proposal", Access::User,
+                        [this](RequestContext& ctx) { return propose(proposals_, ctx); });
 }
 
 }  // namespace devserver

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "devserver/datasets/entity_names.h"
+#include "devserver/common/text.h"
 #include "devserver/schemas/definition_text.h"
 
 namespace devserver {
@@ -111,7 +111,7 @@ const Blueprint* blueprint_for_word(std::string_view word) {
 }
 
 const Blueprint* blueprint_for_table(std::string_view name) {
-    const auto folded = fold_accents(trimmed_text(name));
+    const auto folded = text::fold(text::trim(name));
     for (const auto& blueprint : blueprints()) {
         if (folded == blueprint.table || singular_of(folded) == singular_of(blueprint.table)) {
             return &blueprint;
@@ -121,7 +121,7 @@ const Blueprint* blueprint_for_table(std::string_view name) {
 }
 
 std::vector<std::string> request_words(std::string_view request) {
-    const auto folded = fold_accents(request);
+    const auto folded = text::fold(request);
     std::vector<std::string> words;
     std::string word;
     const auto flush = [&] {

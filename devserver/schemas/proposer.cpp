@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "devserver/datasets/entity_names.h"
+#include "devserver/common/text.h"
 #include "devserver/schemas/definition_repair.h"
 #include "devserver/schemas/definition_text.h"
 #include "devserver/schemas/proposal_rules.h"
@@ -47,7 +47,7 @@ bool is_column_word(std::string_view word) {
 // accents or case.
 TableDef* table_named_by(Definition& definition, const std::string& word) {
     for (auto& table : definition.tables) {
-        const auto name = fold_accents(trimmed_text(table.name));
+        const auto name = text::fold(text::trim(table.name));
         if (name == word || singular_of(name) == singular_of(word)) {
             return &table;
         }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "devserver/common/text.h"
+
 namespace devserver {
 
 namespace {
@@ -13,18 +15,10 @@ ApiError bad(const std::string& field, const std::string& message) {
     return ApiError::unprocessable(message, field);
 }
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // A member that must be a non-blank string.
 Problem check_name(const nlohmann::json& object, const char* key, const std::string& path) {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_string() || trimmed(it->get<std::string>()).empty()) {
+    if (it == object.end() || !it->is_string() || text::trim(it->get<std::string>()).empty()) {
         return bad(path, "El campo " + path + " es obligatorio y debe ser un texto");
     }
     return std::nullopt;
@@ -140,7 +134,7 @@ Problem check_layout(const nlohmann::json& layout) {
 
 }  // namespace
 
-std::variant<SchemaInput, ApiError> read_schema_body(const nlohmann::json& body) {
+Result<SchemaInput, ApiError> read_schema_body(const nlohmann::json& body) {
     if (!body.is_object()) {
         return bad("body", "El cuerpo debe ser un objeto JSON");
     }
@@ -156,7 +150,7 @@ std::variant<SchemaInput, ApiError> read_schema_body(const nlohmann::json& body)
         return *problem;
     }
     SchemaInput input;
-    input.name = trimmed(body["name"].get<std::string>());
+    input.name = std::string(text::trim(body["name"].get<std::string>()));
     input.definition = body["definition"];
     if (!input.definition.contains("relations")) {
         input.definition["relations"] = nlohmann::json::array();

@@ -17,6 +17,6 @@ namespace devserver {
 // business: an object with `nodes` and `edges` lists when present, null when absent.
 // A bad body answers 422 naming the first offending field by its path
 // ("definition.tables[1].columns[0].type").
-std::variant<SchemaInput, ApiError> read_schema_body(const nlohmann::json& body);
+Result<SchemaInput, ApiError> read_schema_body(const nlohmann::json& body);
 
 }  // namespace devserver

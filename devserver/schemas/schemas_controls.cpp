@@ -1,11 +1,7 @@
 // Test controls of the schemas: setting a schema's status the way data-model
 // generation will, so that what a generated schema allows can be tested on its own.
-#include <memory>
-
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/controls/control_requests.h"
-#include "devserver/schemas/schemas.h"
+#include "devserver/schemas/schemas_area.h"
 
 namespace devserver {
 
@@ -13,34 +9,29 @@ namespace {
 
 // {id, status, tenantId or userName?}: the schema of that tenant (the demo tenant by
 // default) takes `status`, answered as {id, status}; 404 when the tenant has no such schema.
-Reply set_status(Services& services, Schemas& schemas, RequestContext& ctx) {
-    auto tenant = named_tenant(*services.accounts, ctx.body, services.demo_tenant_id);
-    if (const auto* error = std::get_if<ApiError>(&tenant)) {
-        return Reply::error(*error);
+Reply set_status(Accounts& accounts, const std::string& demo_tenant_id, Schemas& schemas,
+                 RequestContext& ctx) {
+    auto tenant = named_tenant(accounts, ctx.body, demo_tenant_id);
+    if (!tenant) {
+        return Reply::error(tenant.error());
     }
-    auto id = required_string(ctx.body, "id", "Falta el id del schema");
-    if (const auto* error = std::get_if<ApiError>(&id)) {
-        return Reply::error(*error);
+    const auto id = required_string(ctx.body, "id", "Falta el id del schema");
+    const auto status = required_string(ctx.body, "status", "Falta el estado");
+    if (!id || !status) {
+        return Reply::error(!id ? id.error() : status.error());
     }
-    auto status = required_string(ctx.body, "status", "Falta el estado");
-    if (const auto* error = std::get_if<ApiError>(&status)) {
-        return Reply::error(*error);
-    }
-    if (!schemas.set_status(std::get<std::string>(tenant), std::get<std::string>(id),
-                            std::get<std::string>(status))) {
+    if (!schemas.set_status(*tenant, *id, *status)) {
         return Reply::error(ApiError::not_found("El schema no existe"));
     }
-    return Reply::json({{"id", std::get<std::string>(id)}, {"status", std::get<std::string>(status)}});
+    return Reply::json({{"id", *id}, {"status", *status}});
 }
 
 }  // namespace
 
-void add_schema_controls(Services& services) {
-    // Schemas keeps no state of its own beyond the store, so this view and the routes'
-    // one see the same records.
-    auto schemas = std::make_shared<Schemas>(*services.store);
-    add_control(services.router, "POST", "/schemas/status",
-                [&services, schemas](RequestContext& ctx) { return set_status(services, *schemas, ctx); });
+void SchemasArea::add_controls() {
+    add_control(shared().router, "POST", "/schemas/status", [this](RequestContext& ctx) {
+        return set_status(accounts_, demo_tenant_id_, schemas_, ctx);
+    });
 }
 
 }  // namespace devserver

@@ -1,32 +1,25 @@
 // The schema designer's endpoints: saving and listing the tenant's schemas, and the
 // catalogue of functions a column formula may call. Data-model generation and the
-// schema assistant have files of their own (model_routes.h).
+// schema assistant have files of their own (generation_routes.cpp, proposal_routes.cpp).
 #include <algorithm>
-#include <memory>
+#include <chrono>
 
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
-#include "devserver/schemas/formula_functions.h"
-#include "devserver/schemas/model_routes.h"
+#include "devserver/formula/formula_functions.h"
 #include "devserver/schemas/schema_body.h"
-#include "devserver/schemas/schemas.h"
+#include "devserver/schemas/schemas_area.h"
 
 namespace devserver {
 
 namespace {
-
-bool has_permission(const AuthUser& user, const char* permission) {
-    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
-}
 
 Reply saved(const SchemaRecord& record, int status) {
     return Reply::json({{"id", record.id}, {"status", record.status}}, status);
 }
 
 // A write's body, once the user is known to hold `permission` (403 otherwise).
-std::variant<SchemaInput, ApiError> permitted_input(const RequestContext& ctx, const char* permission,
-                                                    const char* refusal) {
-    if (!has_permission(ctx.auth(), permission)) {
+Result<SchemaInput, ApiError> permitted_input(const RequestContext& ctx, const char* permission,
+                                              const char* refusal) {
+    if (!ctx.auth().has_permission(permission)) {
         return ApiError::forbidden(refusal);
     }
     return read_schema_body(ctx.body);
@@ -35,19 +28,19 @@ std::variant<SchemaInput, ApiError> permitted_input(const RequestContext& ctx, c
 Reply create(Schemas& schemas, RequestContext& ctx) {
     const auto& user = ctx.auth();
     auto input = permitted_input(ctx, "CREATE", "No tienes permiso para crear schemas");
-    if (const auto* error = std::get_if<ApiError>(&input)) {
-        return Reply::error(*error);
+    if (!input) {
+        return Reply::error(input.error());
     }
-    return saved(schemas.create(user.tenant_id, user.id, std::get<SchemaInput>(input)), 201);
+    return saved(schemas.create(user.tenant_id, user.id, *input), 201);
 }
 
 Reply update(Schemas& schemas, RequestContext& ctx) {
     const auto& user = ctx.auth();
     auto input = permitted_input(ctx, "UPDATE", "No tienes permiso para modificar schemas");
-    if (const auto* error = std::get_if<ApiError>(&input)) {
-        return Reply::error(*error);
+    if (!input) {
+        return Reply::error(input.error());
     }
-    const auto result = schemas.update(user.tenant_id, ctx.param("id"), std::get<SchemaInput>(input));
+    const auto result = schemas.update(user.tenant_id, ctx.param("id"), *input);
     switch (result.outcome) {
         case Schemas::UpdateOutcome::NotFound:
             return Reply::error(ApiError::not_found("El schema no existe"));
@@ -76,18 +69,30 @@ Reply functions() {
 
 }  // namespace
 
-void add_schema_routes(Services& services) {
-    // Shared by the handlers, which the route table keeps for the program's life.
-    auto schemas = std::make_shared<Schemas>(*services.store);
-    auto& router = services.router;
+SchemasArea::SchemasArea(const Shared& shared, Accounts& accounts, std::string demo_tenant_id,
+                         Datasets& datasets)
+    : Area(shared),
+      accounts_(accounts),
+      demo_tenant_id_(std::move(demo_tenant_id)),
+      datasets_(datasets),
+      schemas_(shared.store),
+      // A quarter of the job step between two pieces of the explanation keeps a
+      // proposal within a couple of seconds at the default pace.
+      proposals_(shared.notifications, shared.hub,
+                 std::max(std::chrono::milliseconds(1), shared.options.job_delay / 4)) {
+    add_to_router();
+}
+
+void SchemasArea::add_routes() {
+    auto& router = shared().router;
     router.add("GET", "/dataloader/schemas", Access::User,
-               [schemas](RequestContext& ctx) { return list(*schemas, ctx); });
+               [this](RequestContext& ctx) { return list(schemas_, ctx); });
     router.add("POST", "/dataloader/schemas", Access::User,
-               [schemas](RequestContext& ctx) { return create(*schemas, ctx); });
+               [this](RequestContext& ctx) { return create(schemas_, ctx); });
     router.add("PUT", "/dataloader/schemas/{id}", Access::User,
-               [schemas](RequestContext& ctx) { return update(*schemas, ctx); });
-    add_generation_routes(services, schemas);
-    add_proposal_routes(services);
+               [this](RequestContext& ctx) { return update(schemas_, ctx); });
+    add_generation_routes();
+    add_proposal_routes();
     router.add("GET", "/dataloader/formula-functions", Access::User,
                [](RequestContext&) { return functions(); });
 }

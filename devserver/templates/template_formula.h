@@ -47,11 +47,7 @@ private:
 std::variant<CellFormula, std::string> translate_formula(std::string_view text,
                                                          const std::vector<std::string>& columns, int self);
 
-// Upper case, then Á É Í Ó Ú Ü as plain vowels (Ñ stays): how function names are
-// compared with the catalogue's names and aliases.
-std::string normalized_function_name(std::string_view name);
-
-// Lower case of ASCII and Latin-1 letters, trimmed: how column names are compared.
+// Trimmed, in lower case (text::lower, accents kept): how column names are compared.
 std::string column_key(std::string_view name);
 
 }  // namespace devserver

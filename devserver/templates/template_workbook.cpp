@@ -11,6 +11,8 @@
 #include <xlsxwriter.h>
 
 #include "devserver/common/crypto.h"
+#include "devserver/common/text.h"
+#include "devserver/schemas/definition_text.h"
 #include "devserver/templates/template_formula.h"
 
 namespace devserver {
@@ -34,40 +36,13 @@ const std::set<std::string>& decimal_types() {
     return types;
 }
 
-std::string text_of(const nlohmann::json& object, const char* key) {
+// The member `key` of an object as written (untrimmed), when it is a text.
+std::string string_of(const nlohmann::json& object, const char* key) {
     if (!object.is_object()) {
         return {};
     }
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-const nlohmann::json& list_of(const nlohmann::json& object, const char* key) {
-    static const nlohmann::json empty = nlohmann::json::array();
-    if (!object.is_object()) {
-        return empty;
-    }
-    const auto found = object.find(key);
-    return found != object.end() && found->is_array() ? *found : empty;
-}
-
-// Characters, not bytes: names are Spanish and "año" is three characters long.
-std::size_t characters(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
-}
-
-std::string first_characters(const std::string& text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U) {
-            if (seen == count) {
-                return text.substr(0, at);
-            }
-            ++seen;
-        }
-    }
-    return text;
 }
 
 std::string valid_sheet_name(const std::string& table_name) {
@@ -80,7 +55,7 @@ std::string valid_sheet_name(const std::string& table_name) {
     const auto first = name.find_first_not_of(" '");
     const auto last = name.find_last_not_of(" '");
     name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
-    name = first_characters(name, kMaxSheetName);
+    name = std::string(text::prefix(name, kMaxSheetName));
     // Cutting may leave an apostrophe or a space at the end again.
     while (!name.empty() && (name.back() == '\'' || name.back() == ' ')) {
         name.pop_back();
@@ -210,13 +185,13 @@ private:
     std::map<std::pair<std::size_t, int>, std::string> list_sources(const nlohmann::json& relations) const {
         std::map<std::pair<std::size_t, int>, std::string> lists;
         for (const auto& relation : relations) {
-            const auto from = sheet_of(text_of(relation, "from_table"));
-            const auto to = sheet_of(text_of(relation, "to_table"));
+            const auto from = sheet_of(string_of(relation, "from_table"));
+            const auto to = sheet_of(string_of(relation, "to_table"));
             if (!from || !to) {
                 continue;
             }
-            const int from_column = column_index(sheets_[*from], text_of(relation, "from_column"));
-            const int to_column = column_index(sheets_[*to], text_of(relation, "to_column"));
+            const int from_column = column_index(sheets_[*from], string_of(relation, "from_column"));
+            const int to_column = column_index(sheets_[*to], string_of(relation, "to_column"));
             if (from_column < 0 || to_column < 0) {
                 continue;
             }
@@ -273,7 +248,7 @@ private:
             const auto col = static_cast<lxw_col_t>(c);
             worksheet_write_string(worksheet, 0, col, sheet.columns[c].name.c_str(), header_);
             const double width =
-                static_cast<double>(std::clamp<std::size_t>(characters(sheet.columns[c].name) + 4, 12, 40));
+                static_cast<double>(std::clamp<std::size_t>(text::length(sheet.columns[c].name) + 4, 12, 40));
             worksheet_set_column(worksheet, col, col, width, nullptr);
         }
         worksheet_freeze_panes(worksheet, 1, 0);
@@ -355,7 +330,7 @@ std::vector<std::string> sheet_names(const std::vector<std::string>& table_names
         std::string name = base;
         for (int n = 2; taken.contains(column_key(name)); ++n) {
             const std::string suffix = " (" + std::to_string(n) + ")";
-            name = first_characters(base, kMaxSheetName - suffix.size()) + suffix;
+            name = std::string(text::prefix(base, kMaxSheetName - suffix.size())) + suffix;
         }
         taken.insert(column_key(name));
         names.push_back(name);
@@ -364,12 +339,12 @@ std::vector<std::string> sheet_names(const std::vector<std::string>& table_names
 }
 
 int key_column(const nlohmann::json& table) {
-    const std::string table_key = column_key(text_of(table, "name"));
+    const std::string table_key = column_key(string_of(table, "name"));
     const auto& columns = list_of(table, "columns");
     for (const auto& candidate : {std::string("id"), table_key + "_id", "id_" + table_key}) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (column_key(text_of(columns[i], "name")) == candidate &&
-                integer_types().contains(column_key(text_of(columns[i], "type")))) {
+            if (column_key(string_of(columns[i], "name")) == candidate &&
+                integer_types().contains(column_key(string_of(columns[i], "type")))) {
                 return static_cast<int>(i);
             }
         }
@@ -384,15 +359,15 @@ Result<std::string> build_template_workbook(const nlohmann::json& definition) {
     }
     std::vector<std::string> table_names;
     for (const auto& table : tables) {
-        table_names.push_back(text_of(table, "name"));
+        table_names.push_back(string_of(table, "name"));
     }
     const auto names = sheet_names(table_names);
     std::vector<Sheet> sheets;
     for (std::size_t t = 0; t < tables.size(); ++t) {
         Sheet sheet{table_names[t], names[t], {}, key_column(tables[t])};
         for (const auto& column : list_of(tables[t], "columns")) {
-            sheet.columns.push_back(
-                {text_of(column, "name"), column_key(text_of(column, "type")), text_of(column, "formula")});
+            sheet.columns.push_back({string_of(column, "name"), column_key(string_of(column, "type")),
+                                     string_of(column, "formula")});
         }
         sheets.push_back(std::move(sheet));
     }

@@ -4,6 +4,7 @@
 
 #include "devserver/common/crypto.h"
 #include "devserver/common/log.h"
+#include "devserver/common/text.h"
 #include "devserver/common/time_text.h"
 #include "devserver/templates/template_workbook.h"
 
@@ -87,13 +88,7 @@ std::string template_file_name(const std::string& schema_name) {
     const auto last = name.find_last_not_of(" .");
     name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
     // Long enough for any real name; a cut never splits a character.
-    if (name.size() > 120) {
-        std::size_t cut = 120;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0U) == 0x80U) {
-            --cut;
-        }
-        name.resize(cut);
-    }
+    name = std::string(text::cut_bytes(name, 120));
     if (name.empty()) {
         name = "plantilla";
     }
@@ -144,8 +139,7 @@ void Templates::recover() {
     }
 }
 
-std::variant<nlohmann::json, ApiError> Templates::request(const AuthUser& user,
-                                                          const std::string& schema_id) {
+Result<nlohmann::json, ApiError> Templates::request(const AuthUser& user, const std::string& schema_id) {
     const auto schema = schemas_.find(user.tenant_id, schema_id);
     if (!schema) {
         return ApiError::not_found("El schema no existe");
@@ -185,8 +179,7 @@ std::variant<nlohmann::json, ApiError> Templates::request(const AuthUser& user,
                           {"definitionHash", record.definition_hash}};
 }
 
-std::variant<nlohmann::json, ApiError> Templates::status(const AuthUser& user,
-                                                         const std::string& template_id) {
+Result<nlohmann::json, ApiError> Templates::status(const AuthUser& user, const std::string& template_id) {
     const auto record = find(template_id);
     if (!record || record->tenant_id != user.tenant_id) {
         return ApiError::not_found("La plantilla no existe");

@@ -80,9 +80,9 @@ public:
 
     // {templateId, fileName, definitionHash}; 404 for a schema the tenant does not
     // have, 422 for one without tables.
-    std::variant<nlohmann::json, ApiError> request(const AuthUser& user, const std::string& schema_id);
+    Result<nlohmann::json, ApiError> request(const AuthUser& user, const std::string& schema_id);
     // The TemplateStatus wire form; 404 for a template of another tenant.
-    std::variant<nlohmann::json, ApiError> status(const AuthUser& user, const std::string& template_id);
+    Result<nlohmann::json, ApiError> status(const AuthUser& user, const std::string& template_id);
 
     // Opens a presigned download: the object's bytes, or none when the link is not ours,
     // was altered or has lapsed.

@@ -1,9 +1,7 @@
 // Test controls of the template jobs: failing them and holding them in PROCESSING, so
 // that end-to-end tests reach the failure and the polling paths of the client.
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
 #include "devserver/controls/control_requests.h"
-#include "devserver/templates/templates.h"
+#include "devserver/templates/templates_area.h"
 
 namespace devserver {
 
@@ -17,32 +15,26 @@ namespace {
 Reply configure(Templates& templates, RequestContext& ctx) {
     auto& controls = templates.controls();
     auto fail = optional_boolean(ctx.body, "fail");
-    if (const auto* error = std::get_if<ApiError>(&fail)) {
-        return Reply::error(*error);
+    if (!fail) {
+        return Reply::error(fail.error());
     }
-    const auto hold = optional_integer(ctx.body, "holdMs");
-    if (hold && (*hold < 0 || *hold > 600000)) {
-        return Reply::error(ApiError::unprocessable("holdMs debe ser un entero entre 0 y 600000", "holdMs"));
+    const auto hold = read_hold(ctx.body);
+    if (!hold) {
+        return Reply::error(hold.error());
     }
-    auto release = optional_boolean(ctx.body, "release");
-    if (const auto* error = std::get_if<ApiError>(&release)) {
-        return Reply::error(*error);
-    }
-    if (std::get<std::optional<bool>>(release).value_or(false)) {
+    if (hold->release) {
         templates.release_held();
     }
     if (const auto lifetime = optional_integer(ctx.body, "urlLifetimeSeconds")) {
         controls.url_lifetime_s.store(*lifetime);
     }
     std::lock_guard lock(controls.mutex);
-    if (const auto value = std::get<std::optional<bool>>(fail)) {
+    if (const auto value = *fail) {
         controls.fail = *value;
     }
-    if (ctx.body.is_object() && ctx.body.contains("message")) {
-        controls.message = optional_string(ctx.body, "message");
-    }
-    if (hold) {
-        controls.hold_ms = *hold;
+    read_message(ctx.body, controls.message);
+    if (hold->hold_ms) {
+        controls.hold_ms = *hold->hold_ms;
     }
     nlohmann::json out = {{"fail", controls.fail},
                           {"holdMs", controls.hold_ms},
@@ -55,10 +47,9 @@ Reply configure(Templates& templates, RequestContext& ctx) {
 
 }  // namespace
 
-void add_template_controls(Services& services) {
-    auto& templates = *services.templates;
-    add_control(services.router, "POST", "/templates",
-                [&templates](RequestContext& ctx) { return configure(templates, ctx); });
+void TemplatesArea::add_controls() {
+    add_control(shared().router, "POST", "/templates",
+                [this](RequestContext& ctx) { return configure(templates_, ctx); });
 }
 
 }  // namespace devserver

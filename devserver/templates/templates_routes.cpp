@@ -1,21 +1,12 @@
 // Excel templates of the designer's schemas: the request, the status the client polls,
 // and the object store's download of a finished template.
-#include "devserver/app/areas.h"
-#include "devserver/app/services.h"
-#include "devserver/templates/templates.h"
+#include "devserver/templates/templates_area.h"
 
 namespace devserver {
 
 namespace {
 
 constexpr const char* kXlsxContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-
-Reply reply_of(std::variant<nlohmann::json, ApiError> outcome, int status = 200) {
-    if (auto* error = std::get_if<ApiError>(&outcome)) {
-        return Reply::error(*error);
-    }
-    return Reply::json(std::move(std::get<nlohmann::json>(outcome)), status);
-}
 
 // The object store's GET: the presigned query is the credential (the desktop host
 // downloads the link without the user's token).
@@ -33,20 +24,23 @@ Reply download(const Templates& templates, RequestContext& ctx) {
 
 }  // namespace
 
-void add_template_routes(Services& services) {
-    services.templates =
-        std::make_unique<Templates>(*services.store, *services.notifications, services.hub, *services.objects,
-                                    services.public_url, services.options.job_delay);
-    auto& templates = *services.templates;
-    auto& router = services.router;
-    router.add("POST", "/dataloader/schemas/{id}/template", Access::User, [&templates](RequestContext& ctx) {
-        return reply_of(templates.request(ctx.auth(), ctx.param("id")));
+TemplatesArea::TemplatesArea(const Shared& shared)
+    : Area(shared),
+      templates_(shared.store, shared.notifications, shared.hub, shared.objects, shared.public_url,
+                 shared.options.job_delay) {
+    add_to_router();
+}
+
+void TemplatesArea::add_routes() {
+    auto& router = shared().router;
+    router.add("POST", "/dataloader/schemas/{id}/template", Access::User, [this](RequestContext& ctx) {
+        return reply_of(templates_.request(ctx.auth(), ctx.param("id")));
     });
-    router.add("GET", "/dataloader/templates/{id}", Access::User, [&templates](RequestContext& ctx) {
-        return reply_of(templates.status(ctx.auth(), ctx.param("id")));
+    router.add("GET", "/dataloader/templates/{id}", Access::User, [this](RequestContext& ctx) {
+        return reply_of(templates_.status(ctx.auth(), ctx.param("id")));
     });
     router.add("GET", "/objects/{key}", Access::Public,
-               [&templates](RequestContext& ctx) { return download(templates, ctx); });
+               [this](RequestContext& ctx) { return download(templates_, ctx); });
 }
 
 }  // namespace devserver

@@ -148,6 +148,8 @@ TEST_F(ChartRequests, EachRequestDrawsTheAggregateItAsksFor) {
          expected(kProduct, kQuantity, Order::kHighFirst)},
         {"Evolución del importe", "line", "Mes", expected(kMonth, kAmount, Order::kByKey)},
         {"importe por año en área", "area", "Año", expected(kYear, kAmount, Order::kByKey)},
+        // Typed without the tilde, the year is still the year.
+        {"importe por ano en area", "area", "Año", expected(kYear, kAmount, Order::kByKey)},
         {"cantidad por mes en barras", "bar", "Mes", expected(kMonth, kQuantity, Order::kByKey)},
         {"importe por región en 2026", "bar", "Región",
          expected(kRegion, kAmount, Order::kHighFirst, false, 100, kIn2026)},

@@ -101,22 +101,9 @@ protected:
     httplib::Client http = server.client();
     std::string luis = server.token_for("@luis");
 
-    struct Answer {
-        int status = 0;
-        json body;
-    };
-
     Answer send(const std::string& method, const std::string& path, const std::string& token,
                 const json& body = nullptr) {
-        const auto headers = bearer(token);
-        httplib::Result result = method == "POST"
-                                     ? http.Post(path.c_str(), headers, body.dump(), "application/json")
-                                 : method == "DELETE" ? http.Delete(path.c_str(), headers)
-                                                      : http.Get(path.c_str(), headers);
-        if (!result) {
-            return {};
-        }
-        return {result->status, result->body.empty() ? json() : body_of(result)};
+        return testing::send(http, method, path, token, body);
     }
 
     std::string ask(const std::string& token, const std::string& prompt = "ventas por región",

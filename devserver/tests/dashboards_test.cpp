@@ -13,6 +13,7 @@
 
 #include "devserver/analysis/field_roles.h"
 #include "devserver/dashboards/dashboard_catalog.h"
+#include "devserver/dashboards/dashboard_matching.h"
 #include "devserver/datasets/datasets.h"
 #include "devserver/storage/store.h"
 #include "ingestion_client.h"
@@ -235,23 +236,9 @@ protected:
     std::string luis = server.token_for("@luis");
     std::string ana = server.token_for("@ana");
 
-    struct Answer {
-        int status = 0;
-        json body;
-    };
-
     Answer send(const std::string& method, const std::string& path, const std::string& token,
                 const json& body = nullptr) {
-        const auto headers = bearer(token);
-        httplib::Result result =
-            method == "POST"     ? http.Post(path.c_str(), headers, body.dump(), "application/json")
-            : method == "PUT"    ? http.Put(path.c_str(), headers, body.dump(), "application/json")
-            : method == "DELETE" ? http.Delete(path.c_str(), headers)
-                                 : http.Get(path.c_str(), headers);
-        if (!result) {
-            return {};
-        }
-        return {result->status, result->body.empty() ? json() : body_of(result)};
+        return testing::send(http, method, path, token, body);
     }
 
     void load_sales() {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devserver/schemas/formula_functions.h"
+#include "devserver/formula/formula_functions.h"
 #include "devserver/schemas/proposer.h"
 
 namespace devserver {

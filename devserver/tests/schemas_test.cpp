@@ -51,22 +51,9 @@ protected:
     httplib::Client http = server.client();
     std::string luis = server.token_for("@luis");
 
-    struct Answer {
-        int status = 0;
-        nlohmann::json body;
-    };
-
     Answer send(const std::string& method, const std::string& path, const std::string& token,
                 const nlohmann::json& body = nullptr) {
-        const auto headers = bearer(token);
-        const auto text = body.dump();
-        auto result = method == "POST"  ? http.Post(path.c_str(), headers, text, "application/json")
-                      : method == "PUT" ? http.Put(path.c_str(), headers, text, "application/json")
-                                        : http.Get(path.c_str(), headers);
-        if (!result) {
-            return {};
-        }
-        return {result->status, result->body.empty() ? nlohmann::json() : body_of(result)};
+        return testing::send(http, method, path, token, body);
     }
 
     std::string create(const std::string& token, const nlohmann::json& body = schema_body()) {

@@ -339,20 +339,9 @@ protected:
     httplib::Client http = server.client();
     std::string luis = server.token_for("@luis");
 
-    struct Answer {
-        int status = 0;
-        nlohmann::json body;
-    };
-
     Answer send(const std::string& method, const std::string& path, const std::string& token,
                 const nlohmann::json& body = nullptr) {
-        const auto headers = bearer(token);
-        auto result = method == "POST" ? http.Post(path.c_str(), headers, body.dump(), "application/json")
-                                       : http.Get(path.c_str(), headers);
-        if (!result) {
-            return {};
-        }
-        return {result->status, result->body.empty() ? nlohmann::json() : body_of(result)};
+        return testing::send(http, method, path, token, body);
     }
 
     std::string schema(const std::string& token, const nlohmann::json& definition = sales_definition(),

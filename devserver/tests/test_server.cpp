@@ -64,4 +64,18 @@ httplib::Headers bearer(const std::string& token) {
     return {{"Authorization", "Bearer " + token}};
 }
 
+Answer send(httplib::Client& http, const std::string& method, const std::string& path,
+            const std::string& token, const nlohmann::json& body) {
+    const auto headers = bearer(token);
+    httplib::Result result =
+        method == "POST"     ? http.Post(path.c_str(), headers, body.dump(), "application/json")
+        : method == "PUT"    ? http.Put(path.c_str(), headers, body.dump(), "application/json")
+        : method == "DELETE" ? http.Delete(path.c_str(), headers)
+                             : http.Get(path.c_str(), headers);
+    if (!result) {
+        return {};
+    }
+    return {result->status, result->body.empty() ? nlohmann::json() : body_of(result)};
+}
+
 }  // namespace devserver::testing

@@ -41,4 +41,14 @@ private:
 nlohmann::json body_of(const httplib::Result& result);
 httplib::Headers bearer(const std::string& token);
 
+// A JSON call's answer: status 0 when none came, a null body when it was empty.
+struct Answer {
+    int status = 0;
+    nlohmann::json body;
+};
+
+// A call with a user's bearer token; POST and PUT carry `body` as JSON.
+Answer send(httplib::Client& http, const std::string& method, const std::string& path,
+            const std::string& token, const nlohmann::json& body = nullptr);
+
 }  // namespace devserver::testing

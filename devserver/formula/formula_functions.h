@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,12 @@ struct FormulaFunction {
 // information and choices among the row's own values. Functions over ranges of other
 // rows or sheets (VLOOKUP, SUMIF...) are left out: a column formula only sees its row.
 const std::vector<FormulaFunction>& formula_functions();
+
+// The catalogue's function that `written` names by its name or an alias, compared as
+// every name is (trimmed, text::fold: case and accents off); nullptr for a name the
+// catalogue does not know. The schemas' repairs and the templates' translation both
+// look names up here.
+const FormulaFunction* find_formula_function(std::string_view written);
 
 // The catalogue as the designer reads it: a list of {name, aliases, category,
 // returns, minArgs, maxArgs, description}.

@@ -1,7 +1,11 @@
 // The function catalogue as data: one row per function. Spanish aliases are the names
 // of the Spanish edition of Excel, so users can write formulas as their Excel shows
 // them; the designer stores the canonical English name.
-#include "devserver/schemas/formula_functions.h"
+#include "devserver/formula/formula_functions.h"
+
+#include <map>
+
+#include "devserver/common/text.h"
 
 namespace devserver {
 
@@ -289,6 +293,22 @@ nlohmann::json FormulaFunction::to_json() const {
 const std::vector<FormulaFunction>& formula_functions() {
     static const std::vector<FormulaFunction> catalogue = build();
     return catalogue;
+}
+
+const FormulaFunction* find_formula_function(std::string_view written) {
+    // Folded name or alias -> function, later entries replacing earlier ones.
+    static const std::map<std::string, const FormulaFunction*, std::less<>> table = [] {
+        std::map<std::string, const FormulaFunction*, std::less<>> built;
+        for (const auto& function : formula_functions()) {
+            built[text::fold(function.name)] = &function;
+            for (const auto& alias : function.aliases) {
+                built[text::fold(alias)] = &function;
+            }
+        }
+        return built;
+    }();
+    const auto found = table.find(text::fold(text::trim(written)));
+    return found == table.end() ? nullptr : found->second;
 }
 
 nlohmann::json formula_functions_json() {
