@@ -8,6 +8,7 @@
 #include "devserver/common/time_text.h"
 #include "devserver/ingestion/ingestion_limits.h"
 #include "devserver/ingestion/review_options.h"
+#include "devserver/workbooks/workbook_isolation.h"
 
 namespace devserver {
 
@@ -290,7 +291,7 @@ std::optional<std::vector<Table>> Ingestion::read_tables(const JobRecord& job) {
                                       " y el máximo por carga es " + size_text(limits.max_file_bytes) + "."));
         return std::nullopt;
     }
-    auto grids = read_workbook(*bytes);
+    auto grids = read_workbook_isolated(*bytes);
     if (const auto* problem = std::get_if<WorkbookProblem>(&grids)) {
         fail(job, failure_message(problem->kind == "storage" ? 500 : 422, problem->kind, problem->detail));
         return std::nullopt;
