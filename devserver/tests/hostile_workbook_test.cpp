@@ -221,6 +221,11 @@ std::string file_bytes(const std::filesystem::path& path) {
     return out.str();
 }
 
+// The kept input on which FreeXL crashes outright (not only under AddressSanitizer).
+std::string segfaulting_xls() {
+    return file_bytes(FUZZ_REGRESSIONS_DIR "/freexl/segfault-7b431b27e229cd0b9f80e2b845b07e67876db7f8");
+}
+
 TEST(WorkbookIsolation, TheReaderProcessReadsWhatThisProcessWouldRead) {
     const std::vector<SheetSpec> sheets{{"Ventas", {{"Fecha", "Total"}, {"2024-01-05", 12.5}, {}, {"x", 3}}},
                                         {"Clientes", {{"id"}, {"C1"}}}};
@@ -251,6 +256,10 @@ TEST(WorkbookIsolation, ACrashATimeOutOrMemoryRunningOutInTheReaderIsAProblemInT
         ASSERT_NE(problem_of(read), nullptr);
         EXPECT_FALSE(problem_of(read)->detail.empty());
     }
+
+    const auto crashed = read_workbook_isolated(segfaulting_xls());
+    ASSERT_NE(problem_of(crashed), nullptr);
+    EXPECT_EQ(problem_of(crashed)->kind, "unreadable_file");
 
     ReaderProcessLimits no_time;
     no_time.wall = std::chrono::milliseconds(0);
@@ -283,7 +292,7 @@ TEST(HostileUpload, AFileThatCrashesTheReaderFailsItsJobOnceAndTheStandInGoesOn)
     options.in_memory = false;
     options.data_dir = data.str();
     options.job_delay = std::chrono::milliseconds(5);
-    const auto crasher = file_bytes(kept_crashers().front());
+    const auto crasher = segfaulting_xls();
     std::string upload_id;
     std::string message;
     {
@@ -292,12 +301,11 @@ TEST(HostileUpload, AFileThatCrashesTheReaderFailsItsJobOnceAndTheStandInGoesOn)
         const auto luis = server.token_for("@luis");
         const auto crashed = client.upload(luis, "ventas.xls", crasher);
         EXPECT_EQ(crashed["status"], "FAILED") << crashed.dump();
-        // Whether FreeXL crashes on it or only reads out of bounds and gives up, the
-        // file is unreadable in the user's words.
         message = crashed.value("message", "");
-        EXPECT_TRUE(message.starts_with("[422] unreadable_file: ") ||
-                    message.starts_with("[422] invalid_file: "))
-            << message;
+        EXPECT_EQ(
+            message,
+            "[422] unreadable_file: No se pudo leer el archivo: su contenido está dañado o no es un libro "
+            "de Excel válido.");
         upload_id = crashed["uploadId"];
 
         const auto huge = client.upload(luis, "grande.xls", xls_claiming(65536, 256));
