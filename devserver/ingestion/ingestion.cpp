@@ -439,13 +439,17 @@ std::variant<nlohmann::json, ApiError> Ingestion::upload_status(const AuthUser& 
     if (!upload) {
         return ApiError::not_found("Carga no encontrada");
     }
-    const auto job = records_.job_of_upload(upload->id);
+    auto job = records_.job_of_upload(upload->id);
     if (!job) {
         // Presigned but the object has not arrived yet.
         return nlohmann::json{{"status", "PENDING"}};
     }
-    if (job->status == "NEEDS_REVIEW") {
-        expire_if_due(*job);
+    // The read that finds the review lapsed answers with the failure it has just recorded.
+    if (job->status == "NEEDS_REVIEW" && expire_if_due(*job)) {
+        job = records_.job_of_upload(upload->id);
+        if (!job) {
+            return ApiError::not_found("Carga no encontrada");
+        }
     }
     nlohmann::json body = {{"status", job->status}, {"jobId", job->id}};
     if (job->message) {
