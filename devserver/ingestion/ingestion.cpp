@@ -108,7 +108,11 @@ void Ingestion::later(std::chrono::milliseconds delay, std::function<void()> tas
 void Ingestion::recover() {
     for (const auto& job : records_.unfinished()) {
         const auto id = job.id;
-        if (job.status != "NEEDS_REVIEW") {
+        // Stopped between loading its rows and recording that it had: reading the file
+        // again would find its own rows and call it a duplicate.
+        if (!datasets_.loads_of_job(id).empty()) {
+            later(std::chrono::milliseconds(0), [this, id] { finish_loaded(id); });
+        } else if (job.status != "NEEDS_REVIEW") {
             later(step_delay(), [this, id] { begin(id); });
         } else if (job.decision.is_object() && job.decision.contains("accept")) {
             later(step_delay(), [this, id] { resume(id); });
@@ -431,6 +435,16 @@ void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets) {
     }
     const auto note = skipped_sheets_note(known);
     announce(job, "COMPLETED", completed_message(loaded) + (note.empty() ? "" : " " + note));
+}
+
+void Ingestion::finish_loaded(const std::string& job_id) {
+    const auto job = records_.job(job_id);
+    const auto loaded = datasets_.loads_of_job(job_id);
+    if (!job || job->final() || loaded.empty()) {
+        return;
+    }
+    log().info("ingestion: job {} had loaded its rows before the restart", job_id);
+    announce(*job, "COMPLETED", completed_message(loaded));
 }
 
 std::variant<nlohmann::json, ApiError> Ingestion::upload_status(const AuthUser& user,
