@@ -1,6 +1,5 @@
 #include "devserver/common/log_text.h"
 
-
 namespace devserver {
 
 namespace {
