@@ -268,7 +268,9 @@ TEST(WorkbookIsolation, ACrashATimeOutOrMemoryRunningOutInTheReaderIsAProblemInT
     EXPECT_EQ(problem_of(late)->kind, "read_timeout");
     EXPECT_EQ(problem_of(late)->detail, "La lectura del archivo tardó más de 0 segundos y se detuvo.");
 
-    // Three million cells under 200 MB of address space: the XML tree alone needs more.
+    // AddressSanitizer's builds read without the address-space limit (see the reader).
+#if !defined(__SANITIZE_ADDRESS__)
+    // Three million cells under 400 MB of address space: the XML tree alone needs more.
     std::string rows;
     while (rows.size() < 60U * 1024 * 1024) {
         rows += "<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>";
@@ -282,6 +284,7 @@ TEST(WorkbookIsolation, ACrashATimeOutOrMemoryRunningOutInTheReaderIsAProblemInT
     EXPECT_EQ(problem_of(big)->kind, "workbook_too_large");
     EXPECT_EQ(problem_of(big)->detail,
               "El archivo necesita más de 400 MB de memoria para leerse y no se pudo leer.");
+#endif
 }
 
 // --- Uploads ---------------------------------------------------------------------------------

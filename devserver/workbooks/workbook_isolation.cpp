@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -117,6 +118,43 @@ int kill_and_reap(pid_t pid) {
     return status;
 }
 
+// The reader process: stopped and collected when this goes out of scope unless it was
+// collected already, so no path out of the reading (an exception among them) leaves it.
+class ReaderChild {
+public:
+    explicit ReaderChild(pid_t pid) : pid_(pid) {}
+    ~ReaderChild() {
+        if (!reaped_) {
+            kill_and_reap(pid_);
+        }
+    }
+    ReaderChild(const ReaderChild&) = delete;
+    ReaderChild& operator=(const ReaderChild&) = delete;
+
+    // Its status once it ended; none while it runs.
+    std::optional<int> ended() {
+        int status = 0;
+        const auto done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            reaped_ = true;
+            return status;
+        }
+        if (done < 0 && errno != EINTR) {
+            reaped_ = true;  // not ours to wait for (nothing left to collect)
+            return -1;
+        }
+        return std::nullopt;
+    }
+    int stop() {
+        reaped_ = true;
+        return kill_and_reap(pid_);
+    }
+
+private:
+    pid_t pid_;
+    bool reaped_ = false;
+};
+
 void limit(int resource, rlim_t value) {
     const rlimit bound{value, value};
     ::setrlimit(resource, &bound);
@@ -191,7 +229,7 @@ void run_workbook_reader_child(int argc, char** argv) {
 
 GridsOrProblem read_workbook_isolated(std::string_view bytes, const ReaderProcessLimits& process,
                                       const WorkbookLimits& limits) {
-    // The file reaches the child as a sealed memory file on its standard input: no pipe
+    // The file reaches the child as a memory file on its standard input: no pipe
     // to keep fed, no path on disk.
     Fd input(::memfd_create("virelant-workbook", MFD_CLOEXEC));
     if (input.get() < 0 || !write_all(input.get(), bytes) || ::lseek(input.get(), 0, SEEK_SET) != 0) {
@@ -218,6 +256,7 @@ GridsOrProblem read_workbook_isolated(std::string_view bytes, const ReaderProces
     if (posix_spawn(&pid, program.c_str(), actions.get(), nullptr, child_argv, environ) != 0) {
         return storage_problem();
     }
+    ReaderChild child(pid);
     answer_write.reset();
     input.reset();
 
@@ -228,13 +267,13 @@ GridsOrProblem read_workbook_isolated(std::string_view bytes, const ReaderProces
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            kill_and_reap(pid);
+            child.stop();
             return too_slow(process);
         }
         pollfd waiting{answer_read.get(), POLLIN, 0};
         const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
         if (ready < 0 && errno != EINTR) {
-            kill_and_reap(pid);
+            child.stop();
             return storage_problem();
         }
         if (ready <= 0) {
@@ -248,7 +287,7 @@ GridsOrProblem read_workbook_isolated(std::string_view bytes, const ReaderProces
             break;
         }
         if (answer.size() + static_cast<std::size_t>(got) > process.max_answer_bytes) {
-            kill_and_reap(pid);
+            child.stop();
             return unreadable();
         }
         answer.append(buffer, static_cast<std::size_t>(got));
@@ -256,15 +295,15 @@ GridsOrProblem read_workbook_isolated(std::string_view bytes, const ReaderProces
     // The answer is complete once the child closed its end; it ends right after.
     int status = 0;
     for (;;) {
-        const auto done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
+        if (const auto ended = child.ended()) {
+            if (*ended < 0) {
+                return unreadable();
+            }
+            status = *ended;
             break;
         }
-        if (done < 0 && errno != EINTR) {
-            return unreadable();
-        }
         if (std::chrono::steady_clock::now() >= deadline) {
-            kill_and_reap(pid);
+            child.stop();
             return too_slow(process);
         }
         ::usleep(1000);
