@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "devserver/workbooks/workbook.h"
 #include "devserver/workbooks/workbook_limits.h"
-#include "devserver/workbooks/xls_reader.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ devserver::WorkbookLimits fuzz_limits() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto limits = fuzz_limits();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto read = devserver::read_xls(bytes, limits);
+    const auto read = devserver::read_workbook(bytes, limits);
     if (const auto* grids = std::get_if<std::vector<devserver::SheetGrid>>(&read)) {
         std::size_t cells = 0;
         for (const auto& grid : *grids) {
