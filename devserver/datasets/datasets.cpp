@@ -299,6 +299,21 @@ std::optional<EarlierLoad> Datasets::earlier_load_locked(const std::string& tena
     });
 }
 
+std::vector<LoadedTable> Datasets::loads_of_job(const std::string& job_id) {
+    auto lock = store_.lock();
+    auto stmt = store_.prepare(
+        "SELECT e.id, e.name, l.row_count FROM dataset_loads l JOIN dataset_entities e ON e.id = l.entity_id "
+        "WHERE l.job_id = ? ORDER BY l.created_ms, l.rowid");
+    stmt.bind(1, job_id);
+    return stmt.all([](const Statement& row) {
+        LoadedTable table;
+        table.entity_id = row.text(0);
+        table.entity_name = row.text(1);
+        table.rows = row.integer(2);
+        return table;
+    });
+}
+
 std::optional<EarlierLoad> Datasets::earlier_load(const std::string& tenant_id, std::string_view table_name,
                                                   const std::string& fingerprint) {
     auto lock = store_.lock();

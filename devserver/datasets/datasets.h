@@ -103,6 +103,11 @@ public:
                                                      const std::vector<std::string>& fields,
                                                      std::optional<std::size_t> limit = {});
 
+    // What a job loaded, in load order: one table per load it recorded (none when it
+    // loaded nothing). A job that loaded and then stopped before recording its outcome
+    // is finished from this, never read again.
+    std::vector<LoadedTable> loads_of_job(const std::string& job_id);
+
     // The first load of this content (content_fingerprint()) into the entity named
     // `table_name`; none when the entity never held it.
     std::optional<EarlierLoad> earlier_load(const std::string& tenant_id, std::string_view table_name,

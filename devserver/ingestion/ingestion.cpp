@@ -8,6 +8,7 @@
 #include "devserver/common/time_text.h"
 #include "devserver/ingestion/ingestion_limits.h"
 #include "devserver/ingestion/review_options.h"
+#include "devserver/workbooks/workbook_isolation.h"
 
 namespace devserver {
 
@@ -107,7 +108,11 @@ void Ingestion::later(std::chrono::milliseconds delay, std::function<void()> tas
 void Ingestion::recover() {
     for (const auto& job : records_.unfinished()) {
         const auto id = job.id;
-        if (job.status != "NEEDS_REVIEW") {
+        // Stopped between loading its rows and recording that it had: reading the file
+        // again would find its own rows and call it a duplicate.
+        if (!datasets_.loads_of_job(id).empty()) {
+            later(std::chrono::milliseconds(0), [this, id] { finish_loaded(id); });
+        } else if (job.status != "NEEDS_REVIEW") {
             later(step_delay(), [this, id] { begin(id); });
         } else if (job.decision.is_object() && job.decision.contains("accept")) {
             later(step_delay(), [this, id] { resume(id); });
@@ -290,7 +295,7 @@ std::optional<std::vector<Table>> Ingestion::read_tables(const JobRecord& job) {
                                       " y el máximo por carga es " + size_text(limits.max_file_bytes) + "."));
         return std::nullopt;
     }
-    auto grids = read_workbook(*bytes);
+    auto grids = read_workbook_isolated(*bytes);
     if (const auto* problem = std::get_if<WorkbookProblem>(&grids)) {
         fail(job, failure_message(problem->kind == "storage" ? 500 : 422, problem->kind, problem->detail));
         return std::nullopt;
@@ -432,19 +437,33 @@ void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets) {
     announce(job, "COMPLETED", completed_message(loaded) + (note.empty() ? "" : " " + note));
 }
 
+void Ingestion::finish_loaded(const std::string& job_id) {
+    const auto job = records_.job(job_id);
+    const auto loaded = datasets_.loads_of_job(job_id);
+    if (!job || job->final() || loaded.empty()) {
+        return;
+    }
+    log().info("ingestion: job {} had loaded its rows before the restart", job_id);
+    announce(*job, "COMPLETED", completed_message(loaded));
+}
+
 Result<nlohmann::json, ApiError> Ingestion::upload_status(const AuthUser& user,
                                                           const std::string& upload_id) {
     const auto upload = records_.upload(user.tenant_id, upload_id);
     if (!upload) {
         return ApiError::not_found("Carga no encontrada");
     }
-    const auto job = records_.job_of_upload(upload->id);
+    auto job = records_.job_of_upload(upload->id);
     if (!job) {
         // Presigned but the object has not arrived yet.
         return nlohmann::json{{"status", "PENDING"}};
     }
-    if (job->status == "NEEDS_REVIEW") {
-        expire_if_due(*job);
+    // The read that finds the review lapsed answers with the failure it has just recorded.
+    if (job->status == "NEEDS_REVIEW" && expire_if_due(*job)) {
+        job = records_.job_of_upload(upload->id);
+        if (!job) {
+            return ApiError::not_found("Carga no encontrada");
+        }
     }
     nlohmann::json body = {{"status", job->status}, {"jobId", job->id}};
     if (job->message) {

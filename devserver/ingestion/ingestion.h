@@ -101,6 +101,8 @@ private:
     void process(const std::string& job_id);
     void resume(const std::string& job_id);
     void commit(const JobRecord& job, const SortedSheets& sheets);
+    // Completes a job whose rows are in though its outcome was never recorded.
+    void finish_loaded(const std::string& job_id);
     void fail(const JobRecord& job, const std::string& message);
 
     // Reads the job's workbook into tables; on failure the job has already failed.

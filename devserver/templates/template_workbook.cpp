@@ -14,6 +14,7 @@
 #include "devserver/common/text.h"
 #include "devserver/schemas/definition_text.h"
 #include "devserver/templates/template_formula.h"
+#include "devserver/templates/xml_text.h"
 
 namespace devserver {
 
@@ -47,7 +48,7 @@ std::string string_of(const nlohmann::json& object, const char* key) {
 
 std::string valid_sheet_name(const std::string& table_name) {
     std::string name;
-    for (const char c : table_name) {
+    for (const char c : xml_text(table_name)) {
         const bool refused = c == '[' || c == ']' || c == ':' || c == '*' || c == '?' || c == '/' ||
                              c == '\\' || static_cast<unsigned char>(c) < 0x20;
         name += refused ? '_' : c;
@@ -246,7 +247,7 @@ private:
 
         for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
-            worksheet_write_string(worksheet, 0, col, sheet.columns[c].name.c_str(), header_);
+            worksheet_write_string(worksheet, 0, col, xml_text(sheet.columns[c].name).c_str(), header_);
             const double width =
                 static_cast<double>(std::clamp<std::size_t>(text::length(sheet.columns[c].name) + 4, 12, 40));
             worksheet_set_column(worksheet, col, col, width, nullptr);

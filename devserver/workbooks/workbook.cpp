@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <set>
 
+#include "devserver/workbooks/workbook_limits.h"
 #include "devserver/workbooks/xls_reader.h"
 #include "devserver/workbooks/xlsx_reader.h"
 
@@ -160,11 +162,19 @@ std::vector<Table> tables_from_grids(const std::vector<SheetGrid>& grids) {
 }
 
 GridsOrProblem read_workbook(std::string_view bytes) {
-    if (bytes.substr(0, kZipSignature.size()) == kZipSignature) {
-        return read_xlsx(bytes);
-    }
-    if (bytes.substr(0, kCompoundSignature.size()) == kCompoundSignature) {
-        return read_xls(bytes);
+    return read_workbook(bytes, default_workbook_limits());
+}
+
+GridsOrProblem read_workbook(std::string_view bytes, const WorkbookLimits& limits) {
+    try {
+        if (bytes.substr(0, kZipSignature.size()) == kZipSignature) {
+            return read_xlsx(bytes, limits);
+        }
+        if (bytes.substr(0, kCompoundSignature.size()) == kCompoundSignature) {
+            return read_xls(bytes, limits);
+        }
+    } catch (const std::bad_alloc&) {
+        return WorkbookProblem{"workbook_too_large", std::string(kOutOfMemoryDetail)};
     }
     return WorkbookProblem{"invalid_file", "El archivo no es un libro de Excel (.xlsx o .xls)."};
 }

@@ -50,9 +50,14 @@ struct Table {
 // sheets without one are left out; fully empty rows are dropped.
 std::vector<Table> tables_from_grids(const std::vector<SheetGrid>& grids);
 
+struct WorkbookLimits;
+
 // Reads .xlsx (zip) or .xls (BIFF) bytes, told apart by their signature, never by the
-// file name.
+// file name, in this process and within the limits (the default ones without). An
+// upload is read in a process of its own instead (workbook_isolation.h): FreeXL is not
+// safe with hostile files.
 GridsOrProblem read_workbook(std::string_view bytes);
+GridsOrProblem read_workbook(std::string_view bytes, const WorkbookLimits& limits);
 
 // The text of a cell value as a person reads it: "12", "3.5", "abc", "true"; "" for null.
 std::string value_text(const nlohmann::json& value);

@@ -106,14 +106,18 @@ nlohmann::json cell_value(const FreeXL_CellValue& cell) {
 
 }  // namespace
 
-GridsOrProblem read_xls(std::string_view bytes) {
+GridsOrProblem read_xls(std::string_view bytes, const WorkbookLimits& limits) {
+    WorkbookBudget budget(limits);
     TemporaryFile file;
     if (!file.write_all(bytes)) {
         return WorkbookProblem{"storage", "No se pudo preparar el archivo para leerlo."};
     }
     XlsHandle xls;
-    if (freexl_open(file.path().c_str(), xls.out()) != FREEXL_OK) {
-        return damaged();
+    if (const int opened = freexl_open(file.path().c_str(), xls.out()); opened != FREEXL_OK) {
+        // Out of memory under the reader's limit: the caller names the limit.
+        return opened == FREEXL_INSUFFICIENT_MEMORY
+                   ? WorkbookProblem{"workbook_too_large", std::string(kOutOfMemoryDetail)}
+                   : damaged();
     }
     unsigned int protection = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK &&
@@ -136,6 +140,10 @@ GridsOrProblem read_xls(std::string_view bytes) {
             return damaged();
         }
         SheetGrid grid{name != nullptr ? name : "Hoja" + std::to_string(index + 1), {}};
+        // The dimensions are the file's claim: held to the limits before any row is made.
+        if (!budget.admit_sheet(grid.name, rows, columns) || !budget.take_cells(rows)) {
+            return *budget.problem();
+        }
         grid.rows.resize(rows);
         for (unsigned int row = 0; row < rows; ++row) {
             auto& values = grid.rows[row];
@@ -147,6 +155,12 @@ GridsOrProblem read_xls(std::string_view bytes) {
                 auto value = cell_value(cell);
                 if (value.is_null()) {
                     continue;
+                }
+                if (values.size() <= column && !budget.take_cells(column + 1U - values.size())) {
+                    return *budget.problem();
+                }
+                if (value.is_string() && !budget.take_text(value.get_ref<const std::string&>())) {
+                    return *budget.problem();
                 }
                 if (values.size() <= column) {
                     values.resize(static_cast<std::size_t>(column) + 1);

@@ -3,11 +3,12 @@
 #include <string_view>
 
 #include "devserver/workbooks/workbook.h"
+#include "devserver/workbooks/workbook_limits.h"
 
 namespace devserver {
 
 // Reads a legacy Excel workbook (.xls, BIFF) with FreeXL. FreeXL opens paths only, so
 // the bytes pass through a private temporary file that is removed at once.
-GridsOrProblem read_xls(std::string_view bytes);
+GridsOrProblem read_xls(std::string_view bytes, const WorkbookLimits& limits);
 
 }  // namespace devserver

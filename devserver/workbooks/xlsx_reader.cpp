@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -12,16 +13,11 @@
 #include <pugixml.hpp>
 
 #include "devserver/workbooks/excel_dates.h"
+#include "devserver/workbooks/workbook_limits.h"
 
 namespace devserver {
 
 namespace {
-
-// No part of a workbook that a person can upload here is anywhere near this; a part
-// that claims more is a zip bomb, not a spreadsheet.
-constexpr ZPOS64_T kMaxPartBytes = 512ULL * 1024 * 1024;
-constexpr std::size_t kMaxColumns = 16384;
-constexpr std::size_t kMaxRows = 1048576;
 
 // minizip reads through these callbacks; they serve the bytes from memory. They are C
 // callbacks: nothing in them throws.
@@ -87,15 +83,21 @@ WorkbookProblem damaged(const std::string& what) {
     return {"invalid_file", "El archivo no es un libro de Excel válido: " + what + "."};
 }
 
-// One part of the package, or none when the package lacks it or it cannot be read.
-std::optional<std::string> read_part(unzFile zip, const std::string& name) {
+// One part of the package, or none when the package lacks it, it cannot be read or it
+// passes the budget (then the budget holds the problem). The size the zip claims is
+// checked before anything is allocated, and the bytes that really come out as they come.
+std::optional<std::string> read_part(unzFile zip, const std::string& name, WorkbookBudget& budget) {
     // Case-insensitive: a few writers capitalise part names.
     if (unzLocateFile(zip, name.c_str(), 2) != UNZ_OK) {
         return std::nullopt;
     }
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        info.uncompressed_size > kMaxPartBytes) {
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return std::nullopt;
+    }
+    const auto part_limit = budget.limits().max_part_bytes;
+    if (info.uncompressed_size > part_limit) {
+        budget.take_unpacked(info.uncompressed_size);
         return std::nullopt;
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
@@ -107,14 +109,14 @@ std::optional<std::string> read_part(unzFile zip, const std::string& name) {
     int got = 0;
     while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
         out.append(buffer, static_cast<std::size_t>(got));
-        if (out.size() > kMaxPartBytes) {
+        if (out.size() > part_limit) {
             got = -1;
             break;
         }
     }
     // Closing checks the CRC: a damaged part fails here.
     const int closed = unzCloseCurrentFile(zip);
-    if (got < 0 || closed != UNZ_OK) {
+    if (!budget.take_unpacked(out.size()) || got < 0 || closed != UNZ_OK) {
         return std::nullopt;
     }
     return out;
@@ -152,12 +154,18 @@ void collect_text(const pugi::xml_node& node, std::string& out) {
 }
 
 bool parse_xml(pugi::xml_document& doc, const std::string& text) {
-    return static_cast<bool>(doc.load_buffer(text.data(), text.size(), pugi::parse_default));
+    const auto parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+    // pugixml reports a failed allocation instead of throwing it: thrown on here, so a
+    // part too big for the reader's memory reads as that, not as a damaged file.
+    if (parsed.status == pugi::status_out_of_memory) {
+        throw std::bad_alloc();
+    }
+    return static_cast<bool>(parsed);
 }
 
-std::vector<std::string> shared_strings(unzFile zip) {
+std::vector<std::string> shared_strings(unzFile zip, WorkbookBudget& budget) {
     std::vector<std::string> strings;
-    const auto text = read_part(zip, "xl/sharedStrings.xml");
+    const auto text = read_part(zip, "xl/sharedStrings.xml", budget);
     pugi::xml_document doc;
     if (!text || !parse_xml(doc, *text)) {
         return strings;
@@ -185,10 +193,10 @@ struct NumberStyles {
     }
 };
 
-NumberStyles number_styles(unzFile zip, const pugi::xml_node& workbook) {
+NumberStyles number_styles(unzFile zip, const pugi::xml_node& workbook, WorkbookBudget& budget) {
     NumberStyles styles;
     styles.date1904 = child(workbook, "workbookPr").attribute("date1904").as_bool(false);
-    const auto text = read_part(zip, "xl/styles.xml");
+    const auto text = read_part(zip, "xl/styles.xml", budget);
     pugi::xml_document doc;
     if (!text || !parse_xml(doc, *text)) {
         return styles;
@@ -314,8 +322,9 @@ nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::str
 }
 
 std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::string name,
-                                    const std::vector<std::string>& strings, const NumberStyles& styles) {
-    const auto text = read_part(zip, part);
+                                    const std::vector<std::string>& strings, const NumberStyles& styles,
+                                    WorkbookBudget& budget) {
+    const auto text = read_part(zip, part, budget);
     pugi::xml_document doc;
     if (!text || !parse_xml(doc, *text)) {
         return std::nullopt;
@@ -331,7 +340,7 @@ std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::s
         if (const auto r = unsigned_of(row.attribute("r").as_string()); r && *r >= 1) {
             row_index = *r - 1;
         }
-        if (row_index >= kMaxRows) {
+        if (row_index >= budget.limits().max_rows) {
             break;
         }
         next_row = row_index + 1;
@@ -342,13 +351,20 @@ std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::s
                 continue;
             }
             const auto column = column_of(cell.attribute("r").as_string()).value_or(next_column);
-            if (column >= kMaxColumns) {
+            if (column >= budget.limits().max_columns) {
                 continue;
             }
             next_column = column + 1;
             auto value = cell_value(cell, strings, styles);
             if (value.is_null()) {
                 continue;
+            }
+            // A value far to the right holds every empty cell before it: counted first.
+            if (values.size() <= column && !budget.take_cells(column + 1 - values.size())) {
+                return std::nullopt;
+            }
+            if (value.is_string() && !budget.take_text(value.get_ref<const std::string&>())) {
+                return std::nullopt;
             }
             if (values.size() <= column) {
                 values.resize(column + 1);
@@ -358,7 +374,11 @@ std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::s
         if (values.empty()) {
             continue;
         }
+        // Rows above are held too, empty or not: counted as cells.
         if (grid.rows.size() <= row_index) {
+            if (!budget.take_cells(row_index + 1 - grid.rows.size())) {
+                return std::nullopt;
+            }
             grid.rows.resize(row_index + 1);
         }
         grid.rows[row_index] = std::move(values);
@@ -381,7 +401,8 @@ std::string part_path(std::string target) {
 
 }  // namespace
 
-GridsOrProblem read_xlsx(std::string_view bytes) {
+GridsOrProblem read_xlsx(std::string_view bytes, const WorkbookLimits& limits) {
+    WorkbookBudget budget(limits);
     MemoryStream stream{bytes, 0};
     zlib_filefunc64_def functions{};
     functions.zopen64_file = memory_open;
@@ -397,13 +418,16 @@ GridsOrProblem read_xlsx(std::string_view bytes) {
         return damaged("el archivo comprimido está dañado");
     }
 
-    const auto workbook_text = read_part(zip.get(), "xl/workbook.xml");
+    const auto workbook_text = read_part(zip.get(), "xl/workbook.xml", budget);
     pugi::xml_document workbook;
+    if (budget.problem()) {
+        return *budget.problem();
+    }
     if (!workbook_text || !parse_xml(workbook, *workbook_text)) {
         return damaged("no contiene un libro de trabajo");
     }
     std::map<std::string, std::string> targets;
-    if (const auto rels_text = read_part(zip.get(), "xl/_rels/workbook.xml.rels")) {
+    if (const auto rels_text = read_part(zip.get(), "xl/_rels/workbook.xml.rels", budget)) {
         pugi::xml_document rels;
         if (parse_xml(rels, *rels_text)) {
             for (auto rel = rels.document_element().first_child(); rel; rel = rel.next_sibling()) {
@@ -415,8 +439,8 @@ GridsOrProblem read_xlsx(std::string_view bytes) {
         }
     }
 
-    const auto strings = shared_strings(zip.get());
-    const auto styles = number_styles(zip.get(), workbook.document_element());
+    const auto strings = shared_strings(zip.get(), budget);
+    const auto styles = number_styles(zip.get(), workbook.document_element(), budget);
     std::vector<SheetGrid> grids;
     const auto sheets = child(workbook.document_element(), "sheets");
     for (auto sheet = sheets.first_child(); sheet; sheet = sheet.next_sibling()) {
@@ -435,13 +459,19 @@ GridsOrProblem read_xlsx(std::string_view bytes) {
         if (target == targets.end()) {
             continue;  // a chart sheet or a dangling entry: no cells to read
         }
-        auto grid =
-            read_sheet(zip.get(), target->second, sheet.attribute("name").as_string(), strings, styles);
+        auto grid = read_sheet(zip.get(), target->second, sheet.attribute("name").as_string(), strings,
+                               styles, budget);
+        if (budget.problem()) {
+            return *budget.problem();
+        }
         if (!grid) {
             return damaged("no se pudo leer la hoja \"" + std::string(sheet.attribute("name").as_string()) +
                            "\"");
         }
         grids.push_back(std::move(*grid));
+    }
+    if (budget.problem()) {
+        return *budget.problem();
     }
     return grids;
 }

@@ -6,6 +6,8 @@ VIRELANT_APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git rsync
   # C++ format and lint checks
   clang-format clang-tidy
+  # fuzzing (scripts/fuzz): clang with libFuzzer and the sanitizers' runtime
+  clang libclang-rt-14-dev
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
   libspdlog-dev libssl-dev libsodium-dev libgtest-dev libgmock-dev
