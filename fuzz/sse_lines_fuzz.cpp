@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/services/sse_parser.h"
+#include "host/services/sse/sse_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
