@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 
 #include <spdlog/spdlog.h>
@@ -149,6 +150,17 @@ void GtkBackend::createWebView() {
                                                                 options_.inspector ? TRUE : FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+    // Without a GPU, WebKit composites through Mesa's software renderer: every
+    // moving layer is drawn by the processor and the web process's heap keeps
+    // growing. Composited on the processor without acceleration, it does not.
+    const auto compositing = chooseCompositing(options_.compositing, probeGraphics(&std::getenv));
+    if (!compositing.accelerated) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    spdlog::info("webshell: compositing {}: {}",
+                 compositing.accelerated ? "with WebKit's default (GPU)" : "on the processor, unaccelerated",
+                 compositing.reason);
 
     webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                           //
                                             "web-context", webContext_.get(),               //
