@@ -5,6 +5,7 @@
 // hand.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -53,5 +54,19 @@ private:
 // The path of the running executable, resolved once at start-up (before an
 // update renames anything).
 [[nodiscard]] Result<std::string> runningExecutable();
+
+// What ending the child processes took.
+struct EndedChildren {
+    int collected = 0;   // child processes collected (ended on their own or asked to)
+    int terminated = 0;  // of which had to be sent SIGTERM
+    int killed = 0;      // of which were still there after the grace and got SIGKILL
+};
+
+// Before this process becomes a new image: waits up to `grace` for every child
+// process still running (the web view's helpers end once their connection is
+// gone), asks those left with SIGTERM, after another `grace` kills the rest,
+// and collects them all. A child not collected here would stay a zombie under
+// the new image, which never waits for it.
+EndedChildren endChildProcesses(std::chrono::milliseconds grace);
 
 }  // namespace webshell::updater
