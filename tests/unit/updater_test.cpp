@@ -279,6 +279,8 @@ TEST(UpdaterRestart, EndsAndCollectsEveryChildProcess) {
     }
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT), 0);  // a zombie now
     ::close(ready[0]);
     ::close(ready[1]);
 

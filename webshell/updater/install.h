@@ -55,18 +55,19 @@ private:
 // update renames anything).
 [[nodiscard]] Result<std::string> runningExecutable();
 
-// What ending the child processes took.
+// What ending the child processes took. Children collected elsewhere (GLib
+// watches those it started) are not counted.
 struct EndedChildren {
-    int collected = 0;   // child processes collected (ended on their own or asked to)
-    int terminated = 0;  // of which had to be sent SIGTERM
-    int killed = 0;      // of which were still there after the grace and got SIGKILL
+    int collected = 0;   // child processes collected here
+    int terminated = 0;  // sent SIGTERM
+    int killed = 0;      // still there after the grace, sent SIGKILL
 };
 
-// Before this process becomes a new image: waits up to `grace` for every child
-// process still running (the web view's helpers end once their connection is
-// gone), asks those left with SIGTERM, after another `grace` kills the rest,
-// and collects them all. A child not collected here would stay a zombie under
-// the new image, which never waits for it.
+// Before this process becomes a new image: collects the child processes that
+// have ended, asks the others to end (SIGTERM; the web view's helpers would
+// not end on their own while this process lives), kills those left after
+// `grace` and collects them all. A child not collected here would stay a
+// zombie under the new image, which never waits for it.
 EndedChildren endChildProcesses(std::chrono::milliseconds grace);
 
 }  // namespace webshell::updater

@@ -86,7 +86,9 @@ int signalChildren(int signal) {
 
 EndedChildren endChildProcesses(std::chrono::milliseconds grace) {
     EndedChildren ended;
-    if (collectChildren(std::chrono::steady_clock::now() + grace, ended.collected)) {
+    // The web view's helpers do not end on their own while this process
+    // lives: those that already have are collected, the rest asked at once.
+    if (collectChildren(std::chrono::steady_clock::now(), ended.collected)) {
         return ended;
     }
     ended.terminated = signalChildren(SIGTERM);
