@@ -1,10 +1,11 @@
 // Memory of the program in the signed-in states users spend their time in, each against a
 // bare WebKitGTK view sampled just before it (PSS moves with whatever else shares the
 // libraries, so every ratio is taken against a fresh baseline): a dashboard of 4 key figures
-// and 8 charts, the studio holding ten charts, and the program after 30 navigations between
-// the sections, in that order in one signed-in program. The interface is built with the test
-// hooks, through which the studio's ten results are handed over (as accepted job outcomes
-// add them).
+// and 8 charts, the studio holding ten charts, the schema designer holding the assistant's
+// proposal, and the program after 30 navigations between the sections, in that order in one
+// signed-in program. The interface is built with the test hooks, through which the studio's
+// ten results are handed over (as accepted job outcomes add them) and the designer's schema
+// is made.
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -90,6 +91,44 @@ async function studioWithTenCharts(session) {
   );
 }
 
+async function clickButton(session, name, scope = "body") {
+  await session.waitFor(
+    `const root = document.querySelector(${JSON.stringify(scope)});
+     const button = root && [...root.querySelectorAll("button, a")].find((b) =>
+       (b.getAttribute("aria-label") ?? b.textContent).trim() === ${JSON.stringify(name)} && !b.disabled);
+     if (!button) return false;
+     button.click();
+     return true;`,
+    { timeoutMs: 30_000 },
+  );
+}
+
+// The designer on a schema of its own, the assistant asked for a proposal until the
+// proposal is ready to review.
+async function designerWithProposal(session, round) {
+  const name = `Tienda ${round}`;
+  await session.run(
+    `const { registry } = window.__virelantTestHooks;
+     await registry.nodesBucket.saveSchema({
+       name: ${JSON.stringify(name)}, nodes: [], edges: [], cloudStatus: "draft", aiReplies: [],
+     });
+     return null;`,
+  );
+  await go(session, "/loader/design");
+  await clickButton(session, name);
+  await clickButton(session, "IA");
+  const panel = '[data-testid="assistant-panel"]';
+  await session.type(
+    `${panel} input`,
+    "Quiero registrar las ventas de mis productos a mis clientes",
+  );
+  await clickButton(session, "Enviar", panel);
+  await session.waitFor(
+    `return document.querySelector('${panel}')?.textContent.includes("Esquema propuesto listo para revisar.");`,
+    { timeoutMs: 60_000 },
+  );
+}
+
 async function thirtyNavigations(session, id) {
   const stops = [...SECTIONS, `/dashboards/${encodeURIComponent(id)}`];
   for (let i = 0; i < 30; i++) {
@@ -130,6 +169,7 @@ export async function signedInMemory(bareMB) {
     });
     const dashboard = { program: [], bare: [] };
     const studio = { program: [], bare: [] };
+    const designer = { program: [], bare: [] };
     const navigated = { program: [], bare: [] };
     for (let round = 0; round < ROUNDS; round++) {
       const home = join(dir, `home-${round}`);
@@ -139,6 +179,7 @@ export async function signedInMemory(bareMB) {
       const bare = await bareMB();
       dashboard.bare.push(bare);
       studio.bare.push(bare);
+      designer.bare.push(bare);
       navigated.bare.push(bare);
       const program = await openSignedIn(assets, home);
       try {
@@ -148,6 +189,9 @@ export async function signedInMemory(bareMB) {
         await studioWithTenCharts(program.session);
         await sleep(SETTLE_MS);
         studio.program.push(programPssMB(program.session.driver));
+        await designerWithProposal(program.session, round);
+        await sleep(SETTLE_MS);
+        designer.program.push(programPssMB(program.session.driver));
         await thirtyNavigations(program.session, id);
         await sleep(SETTLE_MS);
         navigated.program.push(programPssMB(program.session.driver));
@@ -175,6 +219,11 @@ export async function signedInMemory(bareMB) {
       row(
         `memory, PSS with the web processes, the studio holding 10 charts (50 bars each), after the dashboard, ${SETTLE_MS / 1000} s after all charts painted`,
         studio,
+        "≤ 1.4 ×",
+      ),
+      row(
+        `memory, PSS with the web processes, the schema designer holding the assistant's proposal, after the studio, ${SETTLE_MS / 1000} s after the proposal was ready`,
+        designer,
         "≤ 1.4 ×",
       ),
       row(
