@@ -1,9 +1,11 @@
-// The shell against a bare WebKitGTK window: cold start, memory, bridge round
-// trips and a burst of page events.
+// The shell against a bare WebKitGTK window: cold start, memory (on an empty page, on the
+// sign-in page 4 s and 14 s after the load event, and in signed-in states), bridge round
+// trips and a burst of page events. Every ratio is against the bare view in the same run.
 import { join } from "node:path";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { Driver, tempDir, programPath, repoRoot } from "../tests/e2e/host/lib/webdriver.mjs";
 import { startAndWaitFor, treePssKiB, stop, sleep, median } from "./lib/process.mjs";
+import { signedInMemory } from "./lib/signedInMemory.mjs";
 
 const bare = process.env.VIRELANT_BARE_WEBVIEW ?? join(repoRoot, "out/release/bench/bare_webview");
 
@@ -17,8 +19,8 @@ async function startShellOnly(dataHome, emptyDir) {
   });
 }
 
-async function startHost(dataHome) {
-  return startAndWaitFor(programPath, ["--verbose"], {
+async function startHost(dataHome, args = []) {
+  return startAndWaitFor(programPath, ["--verbose", ...args], {
     env: { XDG_DATA_HOME: dataHome },
     pattern: /webshell: page loaded/,
     stream: "stderr",
@@ -29,48 +31,71 @@ async function startBare(dataHome) {
   return startAndWaitFor(bare, [], { env: { XDG_DATA_HOME: dataHome }, pattern: /^loaded /m });
 }
 
+// Memory is read this long after the load event: the sign-in page's animated background
+// keeps drawing, so a second reading shows whether memory stays flat.
+const SAMPLES_MS = [4000, 14000];
+
+// Starts a program, reads its PSS (with its web processes) at each of SAMPLES_MS after the
+// load event (or only the first with `once`) and stops it.
+async function startAndSample(start, dataHome, { once = false } = {}) {
+  const { proc, ms } = await start(dataHome);
+  const t0 = performance.now();
+  const pss = [];
+  try {
+    for (const at of once ? SAMPLES_MS.slice(0, 1) : SAMPLES_MS) {
+      await sleep(Math.max(0, at - (performance.now() - t0)));
+      pss.push(treePssKiB(proc.pid) / 1024);
+    }
+  } finally {
+    await stop(proc);
+  }
+  return { ms, pss };
+}
+
 export async function run({ rounds = 5 } = {}) {
   const rows = [];
   const data = tempDir("virelant-bench-");
   try {
-    // Alternate the two programs so drift on a noisy machine hits both alike.
     const emptyDir = join(data.path, "empty");
     mkdirSync(emptyDir);
     writeFileSync(join(emptyDir, "index.html"), "<!doctype html><html><body></body></html>");
-    const shellOnly = (home) => startShellOnly(home, emptyDir);
-    const hostStart = [];
-    const bareStart = [];
-    const hostPss = [];
-    const barePss = [];
-    const shellStart = [];
-    const shellPss = [];
+    const home = () => join(data.path, `home-${Math.random()}`);
+    const runs = {
+      shell: { start: (h) => startShellOnly(h, emptyDir), once: true, ms: [], pss: [[]] },
+      host: { start: (h) => startHost(h), ms: [], pss: [[], []] },
+      // The same program composited as WebKit does by default (the choice on a machine
+      // with a GPU), to show what the choice saves here.
+      gpu: { start: (h) => startHost(h, ["--compositing=gpu"]), ms: [], pss: [[], []] },
+      bare: { start: startBare, ms: [], pss: [[], []] },
+    };
+    // Alternate the programs so drift on a noisy machine hits all alike.
     for (let i = 0; i < rounds; i++) {
-      for (const [start, times, pss] of [
-        [shellOnly, shellStart, shellPss],
-        [startHost, hostStart, hostPss],
-        [startBare, bareStart, barePss],
-      ]) {
-        const { proc, ms } = await start(join(data.path, `r${i}-${times.length}-${Math.random()}`));
-        times.push(ms);
-        await sleep(2000);
-        pss.push(treePssKiB(proc.pid) / 1024);
-        await stop(proc);
+      for (const r of Object.values(runs)) {
+        const { ms, pss } = await startAndSample(r.start, home(), { once: r.once });
+        r.ms.push(ms);
+        pss.forEach((v, k) => r.pss[k].push(v));
       }
     }
-    const bs = median(bareStart);
-    const ss = median(shellStart);
-    const sm = median(shellPss);
-    rows.push(["cold start to load event, empty page (median)", `${ss.toFixed(0)} ms`, `${bs.toFixed(0)} ms`,
-      `${(ss / bs).toFixed(2)} ×`, "≤ 1.15 ×"]);
-    rows.push(["memory, PSS of all processes, empty page (median)", `${sm.toFixed(0)} MB`,
-      `${median(barePss).toFixed(0)} MB`, `${(sm / median(barePss)).toFixed(2)} ×`, "≤ 1.15 ×"]);
-    const hs = median(hostStart);
-    rows.push(["cold start to load event, the packed interface (median)", `${hs.toFixed(0)} ms`, `${bs.toFixed(0)} ms`,
-      `${(hs / bs).toFixed(2)} ×`, "≤ 1.15 ×"]);
-    const hm = median(hostPss);
-    const bm = median(barePss);
-    rows.push(["memory, PSS of all processes, the packed interface (median)", `${hm.toFixed(0)} MB`, `${bm.toFixed(0)} MB`,
-      `${(hm / bm).toFixed(2)} ×`, "≤ 1.15 ×"]);
+    const ratio = (a, b) => `${(a / b).toFixed(2)} ×`;
+    const startRow = (label, r, goal) => {
+      const p = median(r.ms);
+      const b = median(runs.bare.ms);
+      return [`cold start to load event, ${label} (median of ${rounds})`, `${p.toFixed(0)} ms`, `${b.toFixed(0)} ms`,
+        ratio(p, b), goal];
+    };
+    const pssRow = (label, r, k, goal) => {
+      const p = median(r.pss[k]);
+      const b = median(runs.bare.pss[k]);
+      return [`memory, PSS with the web processes, ${label}, ${SAMPLES_MS[k] / 1000} s after the load event (median of ${rounds})`,
+        `${p.toFixed(0)} MB`, `${b.toFixed(0)} MB`, ratio(p, b), goal];
+    };
+    rows.push(startRow("empty page", runs.shell, "≤ 1.1 ×"));
+    rows.push(pssRow("empty page", runs.shell, 0, "≤ 1.15 ×"));
+    rows.push(startRow("the packed interface (sign-in page)", runs.host, "≤ 1.1 ×"));
+    rows.push(pssRow("sign-in page", runs.host, 0, "≤ 1.3 ×"));
+    rows.push(pssRow("sign-in page", runs.host, 1, "≤ 1.3 ×, flat"));
+    rows.push(pssRow("sign-in page with --compositing=gpu (WebKit's default compositing)", runs.gpu, 0, "(comparison)"));
+    rows.push(pssRow("sign-in page with --compositing=gpu (WebKit's default compositing)", runs.gpu, 1, "(comparison)"));
 
     const driver = await Driver.start({ env: { XDG_DATA_HOME: join(data.path, "driver") } });
     try {
@@ -120,6 +145,9 @@ export async function run({ rounds = 5 } = {}) {
     } finally {
       driver.stop();
     }
+    // Sampled once, at the same time after the load event as the program's states.
+    const bareMB = async () => (await startAndSample(startBare, home(), { once: true })).pss[0];
+    rows.push(...(await signedInMemory(bareMB)));
   } finally {
     data.remove();
   }

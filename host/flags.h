@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "webshell/compositing.h"
+
 namespace virelant {
 
 struct Flags {
@@ -17,6 +19,9 @@ struct Flags {
     // honoured only together with --automation (tests point it at a build
     // made for their own stand-in).
     std::string assetsDir;
+    // --compositing=auto|gpu|software: how the web view composites; auto
+    // decides from the machine's GPU.
+    webshell::Compositing compositing = webshell::Compositing::Auto;
 };
 
 // Parses the command line; an error text for an unknown argument.

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     options.quitAfterLastWindowClosed = true;
     options.automation = flags->automation;
     options.inspector = flags->inspector;
+    options.compositing = flags->compositing;
     {
         webshell::Application application(std::move(options));
 

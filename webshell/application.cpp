@@ -132,8 +132,8 @@ Result<bool> Application::Impl::run() {
     if (!folder.ok()) {
         return folder.error();
     }
-    NativeOptions nativeOptions{options.name,   options.version,    folder.value(),
-                                *windowOptions, options.automation, options.inspector};
+    NativeOptions nativeOptions{options.name,       options.version,   folder.value(),     *windowOptions,
+                                options.automation, options.inspector, options.compositing};
     if (auto opened = native->open(nativeOptions, *this); !opened.ok()) {
         return opened.error();
     }

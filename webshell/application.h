@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "webshell/assets.h"
+#include "webshell/compositing.h"
 #include "webshell/error.h"
 #include "webshell/service.h"
 
@@ -61,6 +62,8 @@ struct ApplicationOptions {
     bool automation = false;
     // Allow the web inspector.
     bool inspector = false;
+    // How the web view composites; Auto decides from the machine.
+    Compositing compositing = Compositing::Auto;
 };
 
 class NativeBackend;

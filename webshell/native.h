@@ -31,6 +31,7 @@ struct NativeOptions {
     WindowOptions window;
     bool automation = false;
     bool inspector = false;
+    Compositing compositing = Compositing::Auto;
 };
 
 // What the backend reports to the core (main thread).

@@ -28,7 +28,7 @@ export function startAndWaitFor(cmd, args, { env = {}, pattern, stream = "stdout
   });
 }
 
-function childrenOf(pid) {
+export function childrenOf(pid) {
   const kids = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;

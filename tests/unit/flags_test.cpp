@@ -18,6 +18,13 @@ TEST(Flags, ParsesTheProgramsFlags) {
     EXPECT_FALSE(virelant::parseFlags({"--assets-dir=/tmp/dist"}, error).has_value());
     EXPECT_EQ(error, "--assets-dir needs --automation");
 
+    EXPECT_EQ(virelant::parseFlags({}, error)->compositing, webshell::Compositing::Auto);
+    EXPECT_EQ(virelant::parseFlags({"--compositing=software"}, error)->compositing,
+              webshell::Compositing::Software);
+    EXPECT_EQ(virelant::parseFlags({"--compositing=gpu"}, error)->compositing, webshell::Compositing::Gpu);
+    EXPECT_FALSE(virelant::parseFlags({"--compositing=never"}, error).has_value());
+    EXPECT_EQ(error, "--compositing takes auto, gpu or software");
+
     EXPECT_FALSE(virelant::parseFlags({"--bogus"}, error).has_value());
     EXPECT_EQ(error, "unknown argument --bogus");
 }

@@ -1,11 +1,16 @@
 // The updater's pure rules: version order, the feed document, Ed25519
 // verification and where an update is written.
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "webshell/updater/feed.h"
 #include "webshell/updater/install.h"
@@ -245,6 +250,46 @@ TEST(UpdaterFeed, AcceptsPlainHttpOnlyOnLoopbackWhenAllowed) {
         EXPECT_EQ(urlAllowed(c.url, true), c.allowed) << c.url;
         EXPECT_EQ(urlAllowed(c.url, false), c.allowedProd) << c.url;
     }
+}
+
+// Before a restart's execv: children that already ended, that end when asked and that
+// refuse to are all gone and collected, so none can pass to the new image as a zombie.
+TEST(UpdaterRestart, EndsAndCollectsEveryChildProcess) {
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    const pid_t polite = ::fork();
+    if (polite == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    std::array<int, 2> ready{};
+    ASSERT_EQ(::pipe(ready.data()), 0);
+    const pid_t stubborn = ::fork();
+    if (stubborn == 0) {
+        ::signal(SIGTERM, SIG_IGN);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) {
+            ::_exit(1);
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT), 0);  // a zombie now
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    const auto children = endChildProcesses(std::chrono::milliseconds(200));
+    EXPECT_EQ(children.collected, 3);
+    EXPECT_EQ(children.terminated, 2);
+    EXPECT_EQ(children.killed, 1);
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(UpdaterInstall, WritesBesideTheExecutableAndKeepsThePreviousOne) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 
 #include <spdlog/spdlog.h>
@@ -87,13 +88,30 @@ Result<bool> GtkBackend::open(const NativeOptions& options, NativeEvents& events
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     g_set_prgname(prgname.c_str());
     g_set_application_name(options_.appName.c_str());
-    if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    // The dark variant is chosen before GTK loads a theme: asking for it with
+    // gtk-application-prefer-dark-theme once GTK runs loads the theme a second
+    // time (about 10 ms before the first frame). The variable is dropped again
+    // once the window's settings exist, so that the web view's processes and
+    // the browser a link opens do not inherit it; the setting itself follows
+    // after the first frame (finishStartUp), so a later theme change keeps the
+    // dark variant. A GTK_THEME of the user's own is left as it is.
+    darkThemeByEnvironment_ = options_.window.darkTheme && g_getenv("GTK_THEME") == nullptr;
+    if (darkThemeByEnvironment_) {
+        g_setenv("GTK_THEME", "Adwaita:dark", TRUE);
+    }
+    const bool opened = gtk_init_check(nullptr, nullptr) != FALSE;
+    if (opened) {
+        createWebContext();
+        createWebView();
+        createWindow();
+        loop_.reset(g_main_loop_new(nullptr, FALSE));
+    }
+    if (darkThemeByEnvironment_) {
+        g_unsetenv("GTK_THEME");
+    }
+    if (!opened) {
         return Error("webshell: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)");
     }
-    createWebContext();
-    createWebView();
-    createWindow();
-    loop_.reset(g_main_loop_new(nullptr, FALSE));
     return true;
 }
 
@@ -149,6 +167,17 @@ void GtkBackend::createWebView() {
                                                                 options_.inspector ? TRUE : FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+    // Without a GPU, WebKit composites through Mesa's software renderer: every
+    // moving layer is drawn by the processor and the web process's heap keeps
+    // growing. Composited on the processor without acceleration, it does not.
+    const auto compositing = chooseCompositing(options_.compositing, probeGraphics(&std::getenv));
+    if (!compositing.accelerated) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    spdlog::info("webshell: compositing {}: {}",
+                 compositing.accelerated ? "with WebKit's default (GPU)" : "on the processor, unaccelerated",
+                 compositing.reason);
 
     webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                           //
                                             "web-context", webContext_.get(),               //
@@ -163,6 +192,20 @@ void GtkBackend::onPageLoaded() {
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt_);
     // Also read by the start-up benchmark.
     spdlog::debug("webshell: page loaded in {:.0f} ms: {}", ms.count(), webkit_web_view_get_uri(webView_));
+    if (startUpFinished_ || finishStartUpSource_ != 0) {
+        return;
+    }
+    // What the first frame does not need waits until it is drawn: a low
+    // priority idle runs after GTK's pending redraws.
+    finishStartUpSource_ = g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer self) -> gboolean {
+            auto* backend = static_cast<GtkBackend*>(self);
+            backend->finishStartUpSource_ = 0;
+            backend->finishStartUp();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
 }
 
 void GtkBackend::load(const std::string& url) {
@@ -184,6 +227,10 @@ void GtkBackend::quitMainLoop() {
 }
 
 void GtkBackend::close() {
+    if (finishStartUpSource_ != 0) {
+        g_source_remove(finishStartUpSource_);
+        finishStartUpSource_ = 0;
+    }
     // The answers still owed go unanswered: the page goes away with the view.
     pending_.clear();
     if (window_ != nullptr) {

@@ -65,6 +65,9 @@ private:
     void createWebContext();
     void createWebView();
     void createWindow();
+    // After the first page has loaded and been drawn: the window icon and the
+    // dark-theme setting.
+    void finishStartUp();
 
     // A page call still waiting for its answer.
     struct PendingReply {
@@ -82,6 +85,9 @@ private:
     std::map<CallId, PendingReply> pending_;
     CallId nextCall_ = 1;
     std::chrono::steady_clock::time_point startedAt_;
+    bool darkThemeByEnvironment_ = false;  // GTK_THEME chose the dark variant at start-up
+    bool startUpFinished_ = false;
+    guint finishStartUpSource_ = 0;
 };
 
 }  // namespace webshell::gtk

@@ -133,7 +133,7 @@ gboolean GtkBackend::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDe
 
 void GtkBackend::createWindow() {
     const WindowOptions& opts = options_.window;
-    if (opts.darkTheme) {
+    if (opts.darkTheme && !darkThemeByEnvironment_) {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     }
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -145,7 +145,6 @@ void GtkBackend::createWindow() {
     if (opts.centred) {
         gtk_window_set_position(win, GTK_WIN_POS_CENTER);
     }
-    setIcon(win, opts.iconPng);
     paintBackground(window_, webView_, opts.background);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webView_));
@@ -155,6 +154,19 @@ void GtkBackend::createWindow() {
     g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
     if (options_.inspector) {
         spdlog::info("webshell: web inspector enabled (right click, Inspect Element)");
+    }
+}
+
+void GtkBackend::finishStartUp() {
+    startUpFinished_ = true;
+    if (window_ == nullptr) {
+        return;
+    }
+    setIcon(GTK_WINDOW(window_), options_.window.iconPng);
+    if (darkThemeByEnvironment_) {
+        // The theme is already the dark one; the setting keeps it so should
+        // the desktop's theme change while the program runs.
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     }
 }
 

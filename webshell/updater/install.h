@@ -5,6 +5,7 @@
 // hand.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -53,5 +54,20 @@ private:
 // The path of the running executable, resolved once at start-up (before an
 // update renames anything).
 [[nodiscard]] Result<std::string> runningExecutable();
+
+// What ending the child processes took. Children collected elsewhere (GLib
+// watches those it started) are not counted.
+struct EndedChildren {
+    int collected = 0;   // child processes collected here
+    int terminated = 0;  // sent SIGTERM
+    int killed = 0;      // still there after the grace, sent SIGKILL
+};
+
+// Before this process becomes a new image: collects the child processes that
+// have ended, asks the others to end (SIGTERM; the web view's helpers would
+// not end on their own while this process lives), kills those left after
+// `grace` and collects them all. A child not collected here would stay a
+// zombie under the new image, which never waits for it.
+EndedChildren endChildProcesses(std::chrono::milliseconds grace);
 
 }  // namespace webshell::updater

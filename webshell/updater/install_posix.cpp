@@ -1,12 +1,17 @@
 // The POSIX half of installing: files, modes, links and renames.
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "webshell/updater/install.h"
@@ -31,7 +36,75 @@ Error fileError(const std::string& what, const std::string& path, int err) {
     return Error("updater: " + what + " " + quote(path) + ": " + errnoText(err));
 }
 
+// The process's children, from every thread's list (a child belongs to the
+// thread that started it).
+std::vector<pid_t> childProcesses() {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(task.path() / "children");
+        pid_t pid = 0;
+        while (in >> pid) {
+            children.push_back(pid);
+        }
+    }
+    return children;
+}
+
+// Collects ended children until none is left (true) or the deadline passes.
+bool collectChildren(std::chrono::steady_clock::time_point deadline, int& collected) {
+    for (;;) {
+        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+        if (pid > 0) {
+            ++collected;
+            continue;
+        }
+        if (pid < 0 && errno == EINTR) {
+            continue;
+        }
+        if (pid < 0) {
+            return true;  // ECHILD: no child left
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int signalChildren(int signal) {
+    int sent = 0;
+    for (const pid_t pid : childProcesses()) {
+        if (::kill(pid, signal) == 0) {
+            ++sent;
+        }
+    }
+    return sent;
+}
+
 }  // namespace
+
+EndedChildren endChildProcesses(std::chrono::milliseconds grace) {
+    EndedChildren ended;
+    // The web view's helpers do not end on their own while this process
+    // lives: those that already have are collected, the rest asked at once.
+    if (collectChildren(std::chrono::steady_clock::now(), ended.collected)) {
+        return ended;
+    }
+    ended.terminated = signalChildren(SIGTERM);
+    if (collectChildren(std::chrono::steady_clock::now() + grace, ended.collected)) {
+        return ended;
+    }
+    ended.killed = signalChildren(SIGKILL);
+    for (;;) {
+        const pid_t pid = ::waitpid(-1, nullptr, 0);
+        if (pid > 0) {
+            ++ended.collected;
+        } else if (errno != EINTR) {
+            return ended;
+        }
+    }
+}
 
 InstallPlan planInstall(const std::string& executablePath) {
     const std::filesystem::path exe(executablePath);

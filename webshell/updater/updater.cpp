@@ -269,6 +269,15 @@ std::optional<Error> Updater::restartIfRequested(char** argv) {
             return std::nullopt;
         }
     }
+    // The web view's helper processes are this process's children: ended and
+    // collected now, or they would stay behind as zombies of the new image.
+    const auto start = std::chrono::steady_clock::now();
+    const auto children = endChildProcesses(std::chrono::milliseconds(1000));
+    spdlog::info(
+        "updater: child processes ended before the restart in {} ms ({} sent SIGTERM, {} SIGKILL)",
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count(),
+        children.terminated, children.killed);
     ::execv(plan_.target.c_str(), argv);
     const std::error_code failure(errno, std::generic_category());
     return Error("updater: cannot start " + quote(plan_.target) + ": " + failure.message());

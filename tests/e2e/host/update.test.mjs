@@ -44,11 +44,20 @@ const served = { feeds: new Map(), files: new Map() };
 
 const sha = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
-// The "new version": a program that records how it was started and ends. Padding after
-// `exit` makes the file big enough for the download to report progress along the way.
+// The "new version": a program that records the processes it inherited as its children
+// (the /proc stat line of each: zombies show state Z), then how it was started, and ends.
+// Only shell built-ins run before the record, so no child of its own is listed. Padding
+// after `exit` makes the file big enough for the download to report progress along the way.
 const newProgram = Buffer.concat([
   Buffer.from(
-    `#!/bin/sh\nprintf '%s\\n' "$$" "$@" > "$VIRELANT_TEST_RESTART_MARKER"\nexit 0\n`,
+    [
+      "#!/bin/sh",
+      "read -r kids < /proc/$$/task/$$/children",
+      'for k in $kids; do read -r line < /proc/$k/stat && echo "$line"; done > "$VIRELANT_TEST_RESTART_MARKER.children"',
+      `printf '%s\\n' "$$" "$@" > "$VIRELANT_TEST_RESTART_MARKER"`,
+      "exit 0",
+      "",
+    ].join("\n"),
   ),
   Buffer.alloc(3 * 1024 * 1024, "#"),
 ]);
@@ -270,6 +279,13 @@ test("a newer signed release is offered, downloaded with progress, installed and
     assert.ok(existsSync(marker), "the installed release did not start");
     const [, ...args] = readFileSync(marker, "utf8").trim().split("\n");
     assert.ok(args.includes("--automation"), args.join(" "));
+    // Nothing of the old program (its web and network processes) stays behind under
+    // the new image, not even as a zombie.
+    assert.equal(
+      readFileSync(`${marker}.children`, "utf8").trim(),
+      "",
+      "processes of the old program left as children of the new one",
+    );
   } finally {
     await program.close();
   }
