@@ -70,6 +70,9 @@ TEST(TemplateFormula, TranslatesReferencesNamesSeparatorsAndLiterals) {
         {"{a};{cantidad}", 2, "sobra \",\" al final de la fórmula", false},
         {"{a}*", 2, "la fórmula está incompleta", false},
         {"\"abc", 2, "falta cerrar unas comillas \"", false},
+        // An over-long "2" or "(" is a bad byte, not the character it spells.
+        {"{a}+\xc0\xb2", 2, "el carácter \"\xb2\" no está permitido", false},
+        {"\xc0\xa8{a})", 2, "el carácter \"\xa8\" no está permitido", false},
     };
     for (const auto& c : cases) {
         const auto result = translate_formula(c.formula, kColumns, kTotal);
@@ -100,7 +103,7 @@ TEST(TemplateFormula, NestingPastTheLimitIsRefusedBeforeTheDescentGoesDeeper) {
         bool ok;
     } cases[] = {
         {nested_in("(", "{a}", kFormulaNestingLimit), true},
-        {nested_in("ABS(", "{a}", kFormulaNestingLimit), true},
+        {nested_in("SUMA(", "{a}", kFormulaNestingLimit), true},
         {nested_in("(", "{a}", kFormulaNestingLimit + 1), false},
         {nested_in("SI(", "{a}", kFormulaNestingLimit + 1), false},
         // A call without arguments opens a level as well.
