@@ -115,6 +115,14 @@ CodePoint decode(std::string_view text, std::size_t at) {
         }
         value = (value << 6U) | (next & 0x3FU);
     }
+    // Only the shortest form of a character is valid: an over-long one ("\xC0\xA8" for
+    // "(") would otherwise pass for the ASCII character it spells while a byte-wise scan
+    // of the same text sees something else. Surrogates and values past U+10FFFF are no
+    // characters either.
+    static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kShortest[size] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+        return {byte, 1};
+    }
     return {value, size};
 }
 

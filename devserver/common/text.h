@@ -14,8 +14,9 @@ struct CodePoint {
 };
 
 // The character that starts at byte `at` (< text.size()). A byte that does not start a
-// valid sequence reads as itself, one byte long, so bad input ends up passed over or
-// named in a message instead of stopping a scan.
+// valid sequence (over-long forms and surrogates included) reads as itself, one byte
+// long, so bad input ends up passed over or named in a message instead of stopping a
+// scan.
 CodePoint decode(std::string_view text, std::size_t at);
 void append_utf8(std::string& out, char32_t value);
 

@@ -1,5 +1,7 @@
 #include "devserver/formula/formula_parser.h"
 
+#include "devserver/formula/formula_nesting.h"
+
 namespace devserver {
 
 namespace {
@@ -25,8 +27,21 @@ private:
     const FormulaToken& current() const { return tokens_[at_]; }
     const FormulaToken& take() { return tokens_[at_++]; }
 
-    // The one way into an expression inside another.
-    FormulaError nested() { return expression(); }
+    // The one way into what a parenthesis holds, a group's expression or a call's
+    // arguments (`inside`, which reads up to and with the closing ")"): the "(" is
+    // taken here and opens a level, and past the limit the formula is refused before
+    // the descent goes any deeper. Every recursion of the parser passes through here.
+    template <typename Inside>
+    FormulaError nested(Inside inside) {
+        visitor_.literal(take().value);
+        if (depth_ == kFormulaNestingLimit) {
+            return formula_nesting_message();
+        }
+        ++depth_;
+        auto error = inside();
+        --depth_;
+        return error;
+    }
 
     FormulaError expression() {
         if (auto error = unary()) {
@@ -67,17 +82,8 @@ private:
                 return visitor_.reference(take().value);
             case Kind::Ident:
                 return identifier();
-            case Kind::LParen: {
-                visitor_.literal(take().value);
-                if (auto error = nested()) {
-                    return error;
-                }
-                if (current().kind != Kind::RParen) {
-                    return std::string("falta cerrar un paréntesis )");
-                }
-                visitor_.literal(take().value);
-                return std::nullopt;
-            }
+            case Kind::LParen:
+                return nested([this] { return group(); });
             case Kind::End:
             case Kind::Invalid:
                 return std::string("la fórmula está incompleta");
@@ -89,19 +95,35 @@ private:
         return std::string("la fórmula está incompleta");
     }
 
+    // After "(": an expression and its ")".
+    FormulaError group() {
+        if (auto error = expression()) {
+            return error;
+        }
+        if (current().kind != Kind::RParen) {
+            return std::string("falta cerrar un paréntesis )");
+        }
+        visitor_.literal(take().value);
+        return std::nullopt;
+    }
+
     FormulaError identifier() {
         const std::string written = take().value;
         if (current().kind != Kind::LParen) {
             return visitor_.name(written);
         }
         const std::string shown = visitor_.function(written);
-        visitor_.literal(take().value);
+        return nested([this, &shown] { return arguments(shown); });
+    }
+
+    // After a call's "(": its arguments, if any, and its ")".
+    FormulaError arguments(const std::string& shown) {
         if (current().kind == Kind::RParen) {
             visitor_.literal(take().value);
             return std::nullopt;
         }
         while (true) {
-            if (auto error = nested()) {
+            if (auto error = expression()) {
                 return error;
             }
             if (current().kind == Kind::Sep) {
@@ -122,6 +144,7 @@ private:
     const std::vector<FormulaToken>& tokens_;
     FormulaVisitor& visitor_;
     std::size_t at_ = 0;
+    int depth_ = 0;  // parentheses open around the current token
 };
 
 }  // namespace

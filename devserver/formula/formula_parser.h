@@ -32,9 +32,11 @@ public:
 
 // One pass of recursive descent over the designer's grammar: one level of binary
 // operators (Excel's own precedence applies to the written text), unary signs, "%",
-// parentheses and function calls. Every nested expression (in parentheses or as an
-// argument) goes through one place in the parser, where a limit on nesting belongs.
-// `tokens` end with End (tokenize_formula).
+// parentheses and function calls. Every parenthesis, a group's or a call's, is entered
+// through one place in the parser, which refuses a formula nested past
+// kFormulaNestingLimit (formula_nesting.h) with formula_nesting_message(): the depth of
+// the descent, and of the stack, stays bounded whatever the text. `tokens` end with End
+// (tokenize_formula).
 FormulaError parse_formula(const std::vector<FormulaToken>& tokens, FormulaVisitor& visitor);
 
 }  // namespace devserver

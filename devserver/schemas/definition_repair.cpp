@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <map>
 #include <set>
 
 #include "devserver/common/text.h"
 #include "devserver/formula/formula_functions.h"
+#include "devserver/formula/formula_nesting.h"
 #include "devserver/formula/formula_parts.h"
 #include "devserver/schemas/definition_text.h"
 
@@ -153,8 +153,10 @@ void repair_relations(Definition& definition, std::vector<std::string>& fixes) {
 
 // Why the designer would refuse a column's formula; "" when it would not on these
 // grounds (its full grammar is the designer's to check).
-std::string formula_problem(const TableDef& table, const ColumnDef& column, bool relation_column) {
-    const auto* key = key_column(table);
+// `key` is the table's key column and `names` its column names in lower case, found
+// once per table rather than once per formula.
+std::string formula_problem(const TableDef& table, const ColumnDef* key, const std::set<std::string>& names,
+                            const ColumnDef& column, bool relation_column) {
     const auto where = in_quotes(table.name + "." + column.name);
     if (key == &column) {
         return "La clave " + where + " se numera sola: se quitó su fórmula.";
@@ -163,6 +165,9 @@ std::string formula_problem(const TableDef& table, const ColumnDef& column, bool
         return where + " es una columna de relación: se quitó su fórmula.";
     }
     const auto parts = formula_parts(column.formula);
+    if (parts.depth > kFormulaNestingLimit) {
+        return "Se quitó la fórmula de " + where + ": " + formula_nesting_message() + ".";
+    }
     if (parts.references.empty()) {
         return "La fórmula de " + where + " no usaba ninguna columna: se quitó.";
     }
@@ -170,7 +175,7 @@ std::string formula_problem(const TableDef& table, const ColumnDef& column, bool
         if (lower_trimmed(reference) == lower_trimmed(column.name)) {
             return "La fórmula de " + where + " se usaba a sí misma: se quitó.";
         }
-        if (table.column(reference) == nullptr) {
+        if (!names.contains(lower_trimmed(reference))) {
             return "La fórmula de " + where + " usaba la columna {" + reference +
                    "}, que no existe: se quitó.";
         }
@@ -186,7 +191,9 @@ std::string formula_problem(const TableDef& table, const ColumnDef& column, bool
 
 // The first circle among the table's formulas, searched from each formula column in
 // name order and following references in order of use: the lower-case names from the
-// column that closes it back to itself ("a", "b", "a"); empty when there is none.
+// column that closes it back to itself ("a", "b", "a"); empty when there is none. The
+// search keeps its own path instead of recursing, so a long chain of formulas that use
+// each other takes memory, not stack.
 std::vector<std::string> formula_cycle(const TableDef& table) {
     std::map<std::string, std::vector<std::string>> uses;
     for (const auto& column : table.columns) {
@@ -199,35 +206,46 @@ std::vector<std::string> formula_cycle(const TableDef& table) {
     }
     enum class Mark { InProgress, Done };
     std::map<std::string, Mark> marks;
-    std::vector<std::string> path;
-    std::vector<std::string> cycle;
-    std::function<bool(const std::string&)> visit = [&](const std::string& name) {
-        if (const auto mark = marks.find(name); mark != marks.end()) {
-            if (mark->second == Mark::InProgress) {
-                cycle.assign(std::find(path.begin(), path.end(), name), path.end());
-                cycle.push_back(name);
-                return true;
-            }
-            return false;
-        }
-        const auto found = uses.find(name);
-        if (found == uses.end()) {
-            return false;
-        }
-        marks[name] = Mark::InProgress;
-        path.push_back(name);
-        for (const auto& next : found->second) {
-            if (visit(next)) {
-                return true;
-            }
-        }
-        path.pop_back();
-        marks[name] = Mark::Done;
-        return false;
+    // The columns being visited, each with the next of its references to follow.
+    struct Step {
+        const std::string* name;
+        const std::vector<std::string>* refs;
+        std::size_t next = 0;
     };
-    for (const auto& [name, refs] : uses) {
-        if (visit(name)) {
-            return cycle;
+    std::vector<Step> path;
+    for (const auto& [start, start_refs] : uses) {
+        if (marks.contains(start)) {
+            continue;
+        }
+        marks[start] = Mark::InProgress;
+        path.push_back({&start, &start_refs});
+        while (!path.empty()) {
+            auto& step = path.back();
+            if (step.next == step.refs->size()) {
+                marks[*step.name] = Mark::Done;
+                path.pop_back();
+                continue;
+            }
+            const auto& name = (*step.refs)[step.next++];
+            const auto used = uses.find(name);
+            if (used == uses.end()) {
+                continue;
+            }
+            if (const auto mark = marks.find(name); mark != marks.end()) {
+                if (mark->second == Mark::Done) {
+                    continue;
+                }
+                std::vector<std::string> cycle;
+                auto from =
+                    std::find_if(path.begin(), path.end(), [&](const Step& s) { return *s.name == name; });
+                for (; from != path.end(); ++from) {
+                    cycle.push_back(*from->name);
+                }
+                cycle.push_back(name);
+                return cycle;
+            }
+            marks[name] = Mark::InProgress;
+            path.push_back({&used->first, &used->second});
         }
     }
     return {};
@@ -259,6 +277,11 @@ void repair_formulas(Definition& definition, std::vector<std::string>& fixes) {
                                 lower_trimmed(relation.from_column));
     }
     for (auto& table : definition.tables) {
+        std::set<std::string> names;
+        for (const auto& column : table.columns) {
+            names.insert(lower_trimmed(column.name));
+        }
+        const auto* key = key_column(table);
         for (auto& column : table.columns) {
             column.formula = std::string(text::trim(column.formula));
             if (column.formula.empty()) {
@@ -266,7 +289,8 @@ void repair_formulas(Definition& definition, std::vector<std::string>& fixes) {
             }
             const bool relation_column =
                 relation_columns.count(lower_trimmed(table.name) + "." + lower_trimmed(column.name)) > 0;
-            if (auto problem = formula_problem(table, column, relation_column); !problem.empty()) {
+            if (auto problem = formula_problem(table, key, names, column, relation_column);
+                !problem.empty()) {
                 fixes.push_back(std::move(problem));
                 column.formula.clear();
             }

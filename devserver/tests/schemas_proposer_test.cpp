@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "devserver/formula/formula_functions.h"
+#include "devserver/formula/formula_nesting.h"
+#include "devserver/schemas/definition_repair.h"
 #include "devserver/schemas/proposer.h"
 
 namespace devserver {
@@ -364,6 +366,14 @@ TEST(SchemaProposer, AdjustsASentSchemaTheDesignerWouldRefuse) {
                             {{"name", "a"}, {"type", "decimal"}, {"formula", "{b}*2"}},
                             {{"name", "c"}, {"type", "decimal"}, {"formula", "{a}*3"}}})}}},
          "(a -> b -> c -> a): se quitó la de \"a\""},
+        {"formula nested past the limit",
+         {{"tables",
+           {table("notas", {{{"name", "id"}, {"type", "integer"}},
+                            {{"name", "a"}, {"type", "decimal"}},
+                            {{"name", "b"},
+                             {"type", "decimal"},
+                             {"formula", std::string(12000, '(') + "{a}" + std::string(12000, ')')}}})}}},
+         "Se quitó la fórmula de \"notas.b\": " + formula_nesting_message()},
         {"relation to nowhere",
          {{"tables", {table("notas", {{{"name", "id"}, {"type", "integer"}}})}},
           {"relations",
@@ -393,6 +403,31 @@ TEST(SchemaProposer, AdjustsASentSchemaTheDesignerWouldRefuse) {
         }
         EXPECT_NE(explanation.find(proposal.fixes[0]), std::string::npos);
     }
+}
+
+TEST(SchemaProposer, FindsTheCircleAtTheEndOfALongChainOfFormulas) {
+    // c00000 uses c00001, which uses c00002... and the last two use each other.
+    constexpr int kColumns = 100000;
+    const auto name = [](int n) {
+        std::string digits = std::to_string(n);
+        return "c" + std::string(6 - digits.size(), '0') + digits;
+    };
+    Definition definition;
+    definition.tables.push_back({"cadena", {{"id", "integer", ""}}});
+    auto& columns = definition.tables[0].columns;
+    for (int n = 0; n < kColumns; ++n) {
+        const int used = n + 1 < kColumns ? n + 1 : n - 1;
+        columns.push_back({name(n), "decimal", "{" + name(used) + "}+1"});
+    }
+    std::vector<std::string> fixes;
+    repair_definition(definition, fixes);
+    const auto last = name(kColumns - 2);
+    const auto closing = name(kColumns - 1);
+    ASSERT_EQ(fixes,
+              std::vector<std::string>{"Las fórmulas de \"cadena\" formaban un ciclo (" + last + " -> " +
+                                       closing + " -> " + last + "): se quitó la de \"" + last + "\"."});
+    EXPECT_EQ(definition.tables[0].column(last)->formula, "");
+    EXPECT_EQ(definition.tables[0].column(closing)->formula, "{" + last + "}+1");
 }
 
 TEST(SchemaProposer, KeepsFormulasWhoseBracesAreInsideTexts) {

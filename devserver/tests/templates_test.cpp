@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 #include <unzip.h>
 
+#include "devserver/formula/formula_nesting.h"
 #include "devserver/templates/template_formula.h"
 #include "devserver/templates/template_workbook.h"
 #include "stream_reader.h"
@@ -69,6 +70,9 @@ TEST(TemplateFormula, TranslatesReferencesNamesSeparatorsAndLiterals) {
         {"{a};{cantidad}", 2, "sobra \",\" al final de la fórmula", false},
         {"{a}*", 2, "la fórmula está incompleta", false},
         {"\"abc", 2, "falta cerrar unas comillas \"", false},
+        // An over-long "2" or "(" is a bad byte, not the character it spells.
+        {"{a}+\xc0\xb2", 2, "el carácter \"\xb2\" no está permitido", false},
+        {"\xc0\xa8{a})", 2, "el carácter \"\xa8\" no está permitido", false},
     };
     for (const auto& c : cases) {
         const auto result = translate_formula(c.formula, kColumns, kTotal);
@@ -82,6 +86,49 @@ TEST(TemplateFormula, TranslatesReferencesNamesSeparatorsAndLiterals) {
             EXPECT_EQ(*error, c.excel) << c.formula;
         }
     }
+}
+
+std::string nested_in(const std::string& open, const std::string& inside, int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) {
+        text += open;
+    }
+    return text + inside + std::string(static_cast<std::size_t>(levels), ')');
+}
+
+TEST(TemplateFormula, NestingPastTheLimitIsRefusedBeforeTheDescentGoesDeeper) {
+    const auto refused = formula_nesting_message();
+    const struct {
+        std::string formula;
+        bool ok;
+    } cases[] = {
+        {nested_in("(", "{a}", kFormulaNestingLimit), true},
+        {nested_in("SUMA(", "{a}", kFormulaNestingLimit), true},
+        {nested_in("(", "{a}", kFormulaNestingLimit + 1), false},
+        {nested_in("SI(", "{a}", kFormulaNestingLimit + 1), false},
+        // A call without arguments opens a level as well.
+        {nested_in("(", "HOY()+{a}", kFormulaNestingLimit - 1), true},
+        {nested_in("(", "HOY()+{a}", kFormulaNestingLimit), false},
+        // 12,000 parentheses (24 KB), closed or not: refused at the first level too many.
+        {nested_in("(", "{a}", 12000), false},
+        {std::string(12000, '(') + "{a}", false},
+    };
+    for (const auto& c : cases) {
+        const auto result = translate_formula(c.formula, kColumns, kTotal);
+        if (c.ok) {
+            const auto* formula = std::get_if<CellFormula>(&result);
+            ASSERT_NE(formula, nullptr) << c.formula << ": " << std::get<std::string>(result);
+            EXPECT_EQ(formula->referenced(), std::vector<int>{5});
+        } else {
+            const auto* error = std::get_if<std::string>(&result);
+            ASSERT_NE(error, nullptr) << c.formula.size() << " characters accepted";
+            EXPECT_EQ(*error, refused) << c.formula.substr(0, 80);
+        }
+    }
+    // The first fault of the text is the one reported.
+    EXPECT_EQ(
+        std::get<std::string>(translate_formula("{x}+" + nested_in("(", "{a}", 12000), kColumns, kTotal)),
+        "la columna {x} no existe en esta tabla");
 }
 
 TEST(TemplateFormula, FilledFormulaIsBlankUntilAReadCellHasAValue) {
@@ -527,6 +574,54 @@ TEST(TemplatePersistence, TemplateLeftUnfinishedCompletesAfterARestart) {
     ASSERT_EQ(download->status, 200);
     Xlsx xlsx(download->body);
     EXPECT_EQ(xlsx.sheet_names(), (std::vector<std::string>{"ventas", "clientes"}));
+}
+
+TEST(TemplatePersistence, DeeplyNestedFormulaFailsItsJobAtEveryRunAndAfterARestart) {
+    const virelant::testing::TempDir scratch;
+    auto options = fast_options();
+    options.in_memory = false;
+    options.data_dir = scratch.str();
+    auto definition = sales_definition();
+    definition["tables"][0]["columns"][3]["formula"] = nested_in("(", "{cantidad}", 12000);
+    const auto failed_with_the_message = [](const nlohmann::json& status) {
+        return status.value("status", "") == "FAILED" &&
+               status.value("message", "").find(formula_nesting_message()) != std::string::npos;
+    };
+    std::string schema_id;
+    std::string id;
+    {
+        // Saved as written; the job that would write it is left unfinished.
+        TestServer first(options);
+        auto http = first.client();
+        const auto luis = first.token_for("@luis");
+        const auto made = send(http, "POST", "/dataloader/schemas", luis,
+                               {{"name", "Profunda"}, {"definition", definition}});
+        ASSERT_EQ(made.status, 201) << made.body.dump();
+        schema_id = made.body["id"];
+        first.control("POST", "/templates", {{"holdMs", 600000}});
+        id = send(http, "POST", "/dataloader/schemas/" + schema_id + "/template", luis).body["templateId"];
+        ASSERT_TRUE(eventually([&] {
+            return send(http, "GET", "/dataloader/templates/" + id, luis).body["status"] == "PROCESSING";
+        }));
+    }
+    TestServer second(options);
+    auto http = second.client();
+    const auto luis = second.token_for("@luis");
+    nlohmann::json status;
+    ASSERT_TRUE(eventually([&] {
+        status = send(http, "GET", "/dataloader/templates/" + id, luis).body;
+        return status.value("status", "") != "PROCESSING";
+    }));
+    EXPECT_TRUE(failed_with_the_message(status)) << status.dump();
+    // Asked again, the job fails the same way and the stand-in goes on answering.
+    const std::string again =
+        send(http, "POST", "/dataloader/schemas/" + schema_id + "/template", luis).body["templateId"];
+    ASSERT_TRUE(eventually([&] {
+        status = send(http, "GET", "/dataloader/templates/" + again, luis).body;
+        return status.value("status", "") == "FAILED";
+    }));
+    EXPECT_TRUE(failed_with_the_message(status)) << status.dump();
+    EXPECT_EQ(send(http, "GET", "/dataloader/schemas", luis).status, 200);
 }
 
 }  // namespace

@@ -31,6 +31,30 @@ TEST(TextFold, ReviewFieldNamesFollowTheSameRule) {
     EXPECT_EQ(loose_name(" Precio-Unitario (€) "), "preciounitario");
 }
 
+TEST(TextDecode, OnlyTheShortestFormOfACharacterIsOne) {
+    const struct {
+        std::string text;
+        char32_t value;
+        std::size_t size;
+    } cases[] = {
+        {"(", U'(', 1},
+        {"\xc3\xb1", U'ñ', 2},
+        {"\xe2\x82\xac", U'€', 3},
+        {"\xf0\x9f\x98\x80", U'\U0001F600', 4},
+        // Over-long forms of "(" and "2", a surrogate, past U+10FFFF, cut short: the byte.
+        {"\xc0\xa8", 0xC0, 1},
+        {"\xe0\x80\xb2", 0xE0, 1},
+        {"\xed\xa0\x80", 0xED, 1},
+        {"\xf4\x90\x80\x80", 0xF4, 1},
+        {"\xe2\x82", 0xE2, 1},
+    };
+    for (const auto& c : cases) {
+        const auto read = text::decode(c.text, 0);
+        EXPECT_EQ(read.value, c.value) << c.text;
+        EXPECT_EQ(read.size, c.size) << c.text;
+    }
+}
+
 TEST(TextCuts, TrimAndCutsNeverSplitACharacter) {
     EXPECT_EQ(text::trim(" \t año \r\n"), "año");
     EXPECT_EQ(text::trim("\xc2\xa0x"), "\xc2\xa0x");  // a byte above 0x7F is not a space

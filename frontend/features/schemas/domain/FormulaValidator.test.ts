@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { catalog } from "../testing/formulaCatalog";
 import { FormulaValidator } from "./FormulaValidator";
+import { FORMULA_NESTING_LIMIT, FORMULA_NESTING_MESSAGE } from "./formulaNesting";
 import type { FormulaColumn, FormulaFunction } from "./schemaModel";
 
 const validator = new FormulaValidator();
@@ -212,5 +213,34 @@ describe("separator modes in whole formulas", () => {
     const result = validator.validate(formula, columns, "nota", catalog);
     expect(result.isValid ? result.normalized : null).toBe(normalized);
     expect(result.isValid ? null : result.error).toBe(error);
+  });
+});
+
+describe("nesting", () => {
+  const nestedIn = (open: string, inside: string, levels: number) =>
+    open.repeat(levels) + inside + ")".repeat(levels);
+  const limit = FORMULA_NESTING_LIMIT;
+
+  it.each([
+    ["groups at the limit", nestedIn("(", "{a}", limit), true],
+    ["calls at the limit", nestedIn("SUMA(", "{a}", limit), true],
+    ["a group past the limit", nestedIn("(", "{a}", limit + 1), false],
+    ["a call past the limit", nestedIn("SI(", "{a}", limit + 1), false],
+    // A call without arguments opens a level as well.
+    ["an empty call at the limit", nestedIn("(", "HOY()+{a}", limit - 1), true],
+    ["an empty call past the limit", nestedIn("(", "HOY()+{a}", limit), false],
+    ["3,000 levels", nestedIn("(", "{a}", 3000), false],
+    ["12,000 levels left open", "(".repeat(12000) + "{a}", false],
+  ])("%s", (_, formula, accepted) => {
+    const result = validator.validate(formula, columns, "total", catalog);
+    expect(result.isValid ? "valid" : result.error).toBe(
+      accepted ? "valid" : FORMULA_NESTING_MESSAGE,
+    );
+  });
+
+  it("reports the first fault of the text", () => {
+    expect(errorOf(`{x}+${nestedIn("(", "{a}", 12000)}`)).toBe(
+      "la columna {x} no existe en esta tabla",
+    );
   });
 });

@@ -221,4 +221,15 @@ describe("cycle search", () => {
   ])("%s", (_, edges, expected) => {
     expect(findCycle(new Map(edges))).toEqual(expected);
   });
+
+  it("finds the circle at the end of a chain longer than the stack is deep", () => {
+    // c000000 uses c000001, which uses c000002... and the last two use each other.
+    const count = 200_000;
+    const name = (n: number) => `c${String(n).padStart(6, "0")}`;
+    const edges = new Map<string, string[]>();
+    for (let n = 0; n < count; n += 1) {
+      edges.set(name(n), [name(n + 1 < count ? n + 1 : n - 1)]);
+    }
+    expect(findCycle(edges)).toEqual([name(count - 2), name(count - 1), name(count - 2)]);
+  });
 });

@@ -5,40 +5,40 @@ type Mark = "in progress" | "finished";
  * started (a -> b -> a), or null. `dependsOn` maps each column with a valid formula to the
  * columns it references, in order of use; references to columns without an entry are not
  * followed. The search starts from the names in ascending code-unit order, so the same
- * schema always reports the same cycle on the same column.
+ * schema always reports the same cycle on the same column. It keeps its own path instead of
+ * recursing, so a long chain of formulas that use each other takes memory, not stack.
  */
 export function findCycle(dependsOn: ReadonlyMap<string, readonly string[]>): string[] | null {
   const marks = new Map<string, Mark>();
-  const path: string[] = [];
-
-  const visit = (column: string): string[] | null => {
-    const mark = marks.get(column);
-    if (mark === "in progress") {
-      return [...path.slice(path.indexOf(column)), column];
-    }
-    if (mark === "finished") {
-      return null;
-    }
-    marks.set(column, "in progress");
-    path.push(column);
-    for (const next of dependsOn.get(column) ?? []) {
-      if (dependsOn.has(next)) {
-        const cycle = visit(next);
-        if (cycle !== null) {
-          return cycle;
-        }
-      }
-    }
-    path.pop();
-    marks.set(column, "finished");
-    return null;
-  };
+  /** The columns being visited, each with the next of its references to follow. */
+  const path: { column: string; next: number }[] = [];
 
   const starts = [...dependsOn.keys()].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
   for (const start of starts) {
-    const cycle = visit(start);
-    if (cycle !== null) {
-      return cycle;
+    if (marks.has(start)) {
+      continue;
+    }
+    marks.set(start, "in progress");
+    path.push({ column: start, next: 0 });
+    for (let step = path.at(-1); step !== undefined; step = path.at(-1)) {
+      const uses = dependsOn.get(step.column) ?? [];
+      if (step.next === uses.length) {
+        marks.set(step.column, "finished");
+        path.pop();
+        continue;
+      }
+      const next = uses[step.next] as string;
+      step.next += 1;
+      const mark = marks.get(next);
+      if (!dependsOn.has(next) || mark === "finished") {
+        continue;
+      }
+      if (mark === "in progress") {
+        const from = path.findIndex((entry) => entry.column === next);
+        return [...path.slice(from).map((entry) => entry.column), next];
+      }
+      marks.set(next, "in progress");
+      path.push({ column: next, next: 0 });
     }
   }
   return null;

@@ -1,6 +1,7 @@
 import { isNumericType } from "./columnTypes";
 import { FormulaError } from "./FormulaError";
 import { normalizeFunctionName, type FunctionTable, type KnownFunction } from "./formulaFunctions";
+import { FORMULA_NESTING_LIMIT, FORMULA_NESTING_MESSAGE } from "./formulaNesting";
 import type { Token } from "./formulaTokens";
 import type { FormulaColumn, FormulaType } from "./schemaModel";
 
@@ -29,7 +30,9 @@ const CELL_ADDRESS = /^[A-Za-z]{1,3}[0-9]+$/;
  * One recursive-descent pass over the tokens that checks the grammar, the columns, the
  * functions and the types, and writes the normalised text as it goes: Excel's English,
  * comma-separated form, which parses again to itself. All binary operators share one level
- * and associate to the left, as users of this dialect are told.
+ * and associate to the left, as users of this dialect are told. Every parenthesis, a group's
+ * or a call's, is entered through `nested`, which refuses a formula nested past
+ * FORMULA_NESTING_LIMIT: the depth of the descent stays bounded whatever the text.
  */
 export function parseFormula(tokens: readonly Token[], context: ParseContext): ParsedFormula {
   return new Parser(tokens, context).formula();
@@ -37,6 +40,7 @@ export function parseFormula(tokens: readonly Token[], context: ParseContext): P
 
 class Parser {
   private at = 0;
+  private depth = 0;
   private out = "";
   private readonly refs: string[] = [];
 
@@ -65,6 +69,22 @@ class Parser {
     this.at += 1;
     this.out += text ?? token.value;
     return token;
+  }
+
+  /**
+   * The one way into what a parenthesis holds (`inside` reads up to and with its ")"): the
+   * "(" is taken here and opens a level, and past the limit the formula is refused before
+   * the descent goes any deeper.
+   */
+  private nested<T>(inside: () => T): T {
+    this.take();
+    if (this.depth === FORMULA_NESTING_LIMIT) {
+      throw new FormulaError(FORMULA_NESTING_MESSAGE);
+    }
+    this.depth += 1;
+    const result = inside();
+    this.depth -= 1;
+    return result;
   }
 
   private isBinaryOperator(token: Token): boolean {
@@ -114,15 +134,15 @@ class Parser {
         return this.reference(token.value);
       case "ident":
         return this.tokens[this.at + 1]?.kind === "lparen" ? this.call() : this.word(token.value);
-      case "lparen": {
-        this.take();
-        const type = this.expression();
-        if (this.peek().kind !== "rparen") {
-          throw new FormulaError("falta cerrar un paréntesis )");
-        }
-        this.take();
-        return type;
-      }
+      case "lparen":
+        return this.nested(() => {
+          const type = this.expression();
+          if (this.peek().kind !== "rparen") {
+            throw new FormulaError("falta cerrar un paréntesis )");
+          }
+          this.take();
+          return type;
+        });
       case "eof":
         throw new FormulaError("la fórmula está incompleta");
       default:
@@ -167,28 +187,32 @@ class Parser {
     const written = this.peek().value;
     const fn = this.lookup(written);
     this.take(fn.canonical);
-    this.take(); // "("
+    const args = this.nested(() => this.arguments(fn));
+    checkArgumentCount(fn, args.length);
+    return resultType(fn, args);
+  }
+
+  /** After a call's "(": its arguments, if any, and its ")". */
+  private arguments(fn: KnownFunction): (FormulaType | undefined)[] {
     const args: (FormulaType | undefined)[] = [];
     if (this.peek().kind === "rparen") {
       this.take();
-    } else {
-      for (;;) {
-        args.push(this.expression());
-        const next = this.peek();
-        if (next.kind === "sep") {
-          this.take(", ");
-        } else if (next.kind === "rparen") {
-          this.take();
-          break;
-        } else if (next.kind === "eof") {
-          throw new FormulaError(`falta cerrar el paréntesis de ${fn.canonical}`);
-        } else {
-          throw new FormulaError(`"${next.value}" no se esperaba dentro de ${fn.canonical}`);
-        }
+      return args;
+    }
+    for (;;) {
+      args.push(this.expression());
+      const next = this.peek();
+      if (next.kind === "sep") {
+        this.take(", ");
+      } else if (next.kind === "rparen") {
+        this.take();
+        return args;
+      } else if (next.kind === "eof") {
+        throw new FormulaError(`falta cerrar el paréntesis de ${fn.canonical}`);
+      } else {
+        throw new FormulaError(`"${next.value}" no se esperaba dentro de ${fn.canonical}`);
       }
     }
-    checkArgumentCount(fn, args.length);
-    return resultType(fn, args);
   }
 
   private lookup(written: string): KnownFunction {
