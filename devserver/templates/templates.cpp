@@ -187,13 +187,13 @@ Result<nlohmann::json, ApiError> Templates::status(const AuthUser& user, const s
     return status_json(*record);
 }
 
-std::optional<std::string> Templates::download(const std::string& key,
-                                               const std::optional<std::string>& expires,
-                                               const std::optional<std::string>& signature) const {
+std::optional<ObjectReader> Templates::download(const std::string& key,
+                                                const std::optional<std::string>& expires,
+                                                const std::optional<std::string>& signature) const {
     if (objects_.verify_get(key, expires, signature, now_ms() / 1000)) {
         return std::nullopt;
     }
-    return objects_.get(key);
+    return objects_.open(key);
 }
 
 nlohmann::json Templates::status_json(const TemplateRecord& record) const {

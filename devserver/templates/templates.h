@@ -84,10 +84,10 @@ public:
     // The TemplateStatus wire form; 404 for a template of another tenant.
     Result<nlohmann::json, ApiError> status(const AuthUser& user, const std::string& template_id);
 
-    // Opens a presigned download: the object's bytes, or none when the link is not ours,
+    // Opens a presigned download: the object to send, or none when the link is not ours,
     // was altered or has lapsed.
-    std::optional<std::string> download(const std::string& key, const std::optional<std::string>& expires,
-                                        const std::optional<std::string>& signature) const;
+    std::optional<ObjectReader> download(const std::string& key, const std::optional<std::string>& expires,
+                                         const std::optional<std::string>& signature) const;
 
 private:
     nlohmann::json status_json(const TemplateRecord& record) const;
