@@ -14,7 +14,21 @@ void bound_allocator_arenas(int arenas) {
 #endif
 }
 
-void give_back_free_memory() {
+namespace {
+
+thread_local bool large_answer = false;
+
+}  // namespace
+
+void note_answer_size(std::size_t bytes) {
+    large_answer = large_answer || bytes >= kLargeAnswerBytes;
+}
+
+void answer_written() {
+    if (!large_answer) {
+        return;
+    }
+    large_answer = false;
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -16,7 +16,12 @@ void bound_allocator_arenas(int arenas);
 // Answers at least this large give memory back once written.
 inline constexpr std::size_t kLargeAnswerBytes = 1024 * 1024;
 
-// Returns the free memory of every arena to the system.
-void give_back_free_memory();
+// Notes the size of the answer built on this thread, as built: the body sent may be
+// smaller (compressed), what building it took is not.
+void note_answer_size(std::size_t bytes);
+
+// Called on the same thread once the answer is written: after a large one, returns the
+// free memory of every arena to the system.
+void answer_written();
 
 }  // namespace devserver

@@ -69,9 +69,7 @@ void configure_http(httplib::Server& http, const Router& router, const CorsPolic
                             .count();
         log().info("{} {} {} {}ms", req.method, req.path, res.status, ms);
         // Called once the answer is written: what building a large one took is free now.
-        if (res.body.size() >= kLargeAnswerBytes) {
-            give_back_free_memory();
-        }
+        answer_written();
     });
 }
 

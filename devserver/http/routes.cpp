@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "devserver/common/allocator.h"
 #include "devserver/common/log.h"
 
 namespace devserver {
@@ -93,6 +94,7 @@ void write_reply(httplib::Response& res, Reply reply) {
         // the tree let go before the answer is sent.
         res.body = reply.body->dump();
         reply.body.reset();
+        note_answer_size(res.body.size());
         const auto types = res.headers.equal_range("Content-Type");
         res.headers.erase(types.first, types.second);
         res.set_header("Content-Type", "application/json");
