@@ -29,6 +29,10 @@ void answer_written() {
         return;
     }
     large_answer = false;
+    give_back_free_memory();
+}
+
+void give_back_free_memory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

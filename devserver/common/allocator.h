@@ -20,6 +20,10 @@ inline constexpr std::size_t kLargeAnswerBytes = 1024 * 1024;
 // smaller (compressed), what building it took is not.
 void note_answer_size(std::size_t bytes);
 
+// Returns the free memory of every arena to the system: after a large piece of work
+// off the request threads (a workbook written by a job).
+void give_back_free_memory();
+
 // Called on the same thread once the answer is written: after a large one, returns the
 // free memory of every arena to the system.
 void answer_written();

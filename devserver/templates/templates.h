@@ -93,6 +93,7 @@ private:
     nlohmann::json status_json(const TemplateRecord& record) const;
     void process(const std::string& id);
     void generate(const std::string& id);
+    void write_workbook(const std::string& id);
     void announce(TemplateRecord record, const std::string& status, const std::optional<std::string>& message,
                   const std::optional<std::string>& file_key);
     void recover();
