@@ -9,8 +9,9 @@ import { run as designer } from "./designer.bench.mjs";
 import { run as formulaDialog } from "./formulaDialog.bench.mjs";
 import { run as charts } from "./charts.bench.mjs";
 import { run as dashboards } from "./dashboards.bench.mjs";
+import { run as standInMemory } from "./standInMemory.bench.mjs";
 
-const suites = { shell, services, loader, schemas, templates, designer, formulaDialog, charts, dashboards };
+const suites = { shell, services, loader, schemas, templates, designer, formulaDialog, charts, dashboards, standInMemory };
 const only = process.argv.slice(2);
 const rows = [];
 for (const [name, run] of Object.entries(suites)) {

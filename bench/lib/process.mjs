@@ -18,7 +18,7 @@ export function startAndWaitFor(cmd, args, { env = {}, pattern, stream = "stdout
       text += d;
       if (pattern.test(text)) {
         clearTimeout(timer);
-        resolve({ proc, ms: Number(process.hrtime.bigint() - started) / 1e6 });
+        resolve({ proc, text, ms: Number(process.hrtime.bigint() - started) / 1e6 });
       }
     });
     proc.on("exit", (code) => {

@@ -9,7 +9,15 @@
 
 #include "devserver/app/options.h"
 #include "devserver/app/server.h"
+#include "devserver/common/allocator.h"
 #include "devserver/common/log.h"
+
+namespace {
+
+// Enough that request threads seldom wait on one another's allocations.
+constexpr int kAllocatorArenas = 4;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace devserver;
@@ -22,6 +30,10 @@ int main(int argc, char** argv) {
         return help ? 0 : 2;
     }
     const Options& options = *parsed;
+
+    // Before any thread: request threads then share a few arenas instead of each
+    // keeping one (see allocator.h).
+    bound_allocator_arenas(kAllocatorArenas);
 
     // SIGINT and SIGTERM are taken by one watching thread; block them before any other
     // thread exists so none of the request threads is interrupted by them.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "devserver/common/allocator.h"
 #include "devserver/common/log.h"
 #include "devserver/http/peer_socket.h"
 
@@ -67,6 +68,8 @@ void configure_http(httplib::Server& http, const Router& router, const CorsPolic
                             std::chrono::steady_clock::now() - request_started)
                             .count();
         log().info("{} {} {} {}ms", req.method, req.path, res.status, ms);
+        // Called once the answer is written: what building a large one took is free now.
+        answer_written();
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "devserver/common/allocator.h"
 #include "devserver/common/log.h"
 
 namespace devserver {
@@ -83,13 +84,20 @@ bool Router::match(const Route& route, const std::vector<std::string>& parts,
     return true;
 }
 
-void write_reply(httplib::Response& res, const Reply& reply) {
+void write_reply(httplib::Response& res, Reply reply) {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) {
         res.set_header(name, value);
     }
     if (reply.body) {
-        res.set_content(reply.body->dump(), "application/json");
+        // Serialised once, straight into the response (set_content would copy it), and
+        // the tree let go before the answer is sent.
+        res.body = reply.body->dump();
+        reply.body.reset();
+        note_answer_size(res.body.size());
+        const auto types = res.headers.equal_range("Content-Type");
+        res.headers.erase(types.first, types.second);
+        res.set_header("Content-Type", "application/json");
     }
 }
 
@@ -171,8 +179,8 @@ bool Router::dispatch(const httplib::Request& req, httplib::Response& res,
         res.status = status;
         return finished;
     };
-    const auto answer = [&](const Reply& reply) {
-        write_reply(res, reply);
+    const auto answer = [&](Reply reply) {
+        write_reply(res, std::move(reply));
         return finish_body();
     };
     const auto parts = split_path(req.path);
@@ -232,9 +240,9 @@ bool Router::dispatch(const httplib::Request& req, httplib::Response& res,
     // Handlers report failures as replies; anything thrown is a bug, answered as a 500
     // in the usual shape rather than httplib's bare one.
     try {
-        const Reply reply = found->handler(ctx);
+        Reply reply = found->handler(ctx);
         if (!reply.written_by_handler) {
-            write_reply(res, reply);
+            write_reply(res, std::move(reply));
         }
     } catch (const std::exception& e) {
         log().error("handler of {} {} failed: {}", req.method, req.path, e.what());

@@ -155,7 +155,7 @@ private:
     Authenticator authenticate_;
 };
 
-void write_reply(httplib::Response& res, const Reply& reply);
+void write_reply(httplib::Response& res, Reply reply);
 
 // A JSON outcome as the reply: the value with `status`, or the error.
 Reply reply_of(Result<nlohmann::json, ApiError> outcome, int status = 200);

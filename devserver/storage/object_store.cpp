@@ -1,16 +1,62 @@
 #include "devserver/storage/object_store.h"
 
+#include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <iterator>
+#include <stdexcept>
 
 #include "devserver/common/crypto.h"
 
 namespace devserver {
 
+namespace {
+
+std::filesystem::path make_temporary_folder() {
+    std::error_code ec;
+    auto base = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        base = "/tmp";
+    }
+    // mkdtemp makes it with owner-only permissions, under a name nobody can guess.
+    std::string pattern = (base / "virelant-devserver-objects-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("objects: cannot make a temporary folder in " + base.string());
+    }
+    return pattern;
+}
+
+}  // namespace
+
 ObjectStore::ObjectStore(std::string secret, std::string folder)
-    : secret_(std::move(secret)), folder_(std::move(folder)) {}
+    : secret_(std::move(secret)), folder_(std::move(folder)) {
+    if (folder_.empty()) {
+        folder_ = make_temporary_folder();
+        temporary_ = true;
+    }
+}
+
+ObjectStore::~ObjectStore() {
+    if (temporary_) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+}
+
+bool ObjectReader::read(std::uint64_t offset, std::size_t count, std::string& out) {
+    if (offset >= size_) {
+        return false;
+    }
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    const auto start = out.size();
+    out.resize(start + wanted);
+    in_->clear();
+    in_->seekg(static_cast<std::streamoff>(offset));
+    in_->read(out.data() + start, static_cast<std::streamsize>(wanted));
+    const auto got = static_cast<std::size_t>(std::max<std::streamsize>(0, in_->gcount()));
+    out.resize(start + got);
+    return got > 0;
+}
 
 bool ObjectStore::valid_key(const std::string& key) {
     if (key.empty() || key.size() > 128 || key.front() == '.') {
@@ -100,19 +146,14 @@ Status ObjectStore::put(const std::string& key, const std::string& bytes) {
     if (!valid_key(key)) {
         return Failure{"objects: invalid key"};
     }
-    if (folder_.empty()) {
-        std::lock_guard lock(mutex_);
-        memory_[key] = bytes;
-        return success();
-    }
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec) {
-        return Failure{"objects: cannot create " + folder_ + ": " + ec.message()};
+        return Failure{"objects: cannot create " + folder_.string() + ": " + ec.message()};
     }
     // Written aside and renamed, so a reader never sees half an object.
-    const auto final_path = std::filesystem::path(folder_) / key;
-    const auto temporary = std::filesystem::path(folder_) / ("." + key + ".part");
+    const auto final_path = folder_ / key;
+    const auto temporary = folder_ / ("." + key + ".part");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -131,16 +172,27 @@ std::optional<std::string> ObjectStore::get(const std::string& key) const {
     if (!valid_key(key)) {
         return std::nullopt;
     }
-    if (folder_.empty()) {
-        std::lock_guard lock(mutex_);
-        const auto found = memory_.find(key);
-        return found == memory_.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    std::ifstream in(std::filesystem::path(folder_) / key, std::ios::binary);
+    std::ifstream in(folder_ / key, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<ObjectReader> ObjectStore::open(const std::string& key) const {
+    if (!valid_key(key)) {
+        return std::nullopt;
+    }
+    auto in = std::make_unique<std::ifstream>(folder_ / key, std::ios::binary | std::ios::ate);
+    if (!*in) {
+        return std::nullopt;
+    }
+    // The size of what was opened: a later rename over the key does not change it.
+    const auto end = in->tellg();
+    if (end < 0) {
+        return std::nullopt;
+    }
+    return ObjectReader(std::move(in), static_cast<std::uint64_t>(end));
 }
 
 }  // namespace devserver

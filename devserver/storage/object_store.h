@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <mutex>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,13 +28,38 @@ enum class SignatureProblem {
     Expired,
 };
 
-// The stand-in's bucket: objects put through presigned URLs, kept in the data folder
-// (objects/) or in memory. A presigned query is an HMAC-SHA256 over the method, the
-// object key, the expiry and the Content-Type, so none of them can be changed.
+// An object opened for reading in pieces, so a large one is sent as it is read and
+// never held whole. It stays readable while open, even if the object is replaced.
+class ObjectReader {
+public:
+    ObjectReader(std::unique_ptr<std::ifstream> in, std::uint64_t size) : in_(std::move(in)), size_(size) {}
+
+    std::uint64_t size() const { return size_; }
+    // Up to `count` bytes from `offset` appended to `out`; false on a read error or
+    // past the end.
+    bool read(std::uint64_t offset, std::size_t count, std::string& out);
+
+private:
+    std::unique_ptr<std::ifstream> in_;
+    std::uint64_t size_;
+};
+
+// The stand-in's bucket: objects put through presigned URLs, kept as files in the data
+// folder (objects/), or with `--memory` in a temporary folder of the store's own that
+// goes with it: uploads and produced templates never stay in the process. A presigned
+// query is an HMAC-SHA256 over the method, the object key, the expiry and the
+// Content-Type, so none of them can be changed.
 class ObjectStore {
 public:
-    // An empty folder keeps the objects in memory.
+    // An empty folder: a new temporary one, removed with the store. Throws when none
+    // can be made.
     ObjectStore(std::string secret, std::string folder);
+    ~ObjectStore();
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
+
+    // Where the objects are.
+    const std::filesystem::path& folder() const { return folder_; }
 
     // "X-Expires=...&X-Signature=..." for a PUT of `key` until `expires_s` (Unix seconds).
     std::string presign_put(const std::string& key, std::int64_t expires_s) const;
@@ -52,6 +79,8 @@ public:
 
     Status put(const std::string& key, const std::string& bytes);
     std::optional<std::string> get(const std::string& key) const;
+    // The object for reading in pieces; none when there is no such object.
+    std::optional<ObjectReader> open(const std::string& key) const;
 
     // Keys are ours (upload id and extension); anything else is refused before it can
     // reach the file system.
@@ -63,9 +92,8 @@ private:
     std::string get_signature(const std::string& key, const std::string& expires) const;
 
     std::string secret_;
-    std::string folder_;
-    mutable std::mutex mutex_;
-    std::map<std::string, std::string> memory_;
+    std::filesystem::path folder_;
+    bool temporary_ = false;  // made by the store, removed with it
 };
 
 }  // namespace devserver

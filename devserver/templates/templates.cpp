@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "devserver/common/allocator.h"
 #include "devserver/common/crypto.h"
 #include "devserver/common/log.h"
 #include "devserver/common/text.h"
@@ -187,13 +188,13 @@ Result<nlohmann::json, ApiError> Templates::status(const AuthUser& user, const s
     return status_json(*record);
 }
 
-std::optional<std::string> Templates::download(const std::string& key,
-                                               const std::optional<std::string>& expires,
-                                               const std::optional<std::string>& signature) const {
+std::optional<ObjectReader> Templates::download(const std::string& key,
+                                                const std::optional<std::string>& expires,
+                                                const std::optional<std::string>& signature) const {
     if (objects_.verify_get(key, expires, signature, now_ms() / 1000)) {
         return std::nullopt;
     }
-    return objects_.get(key);
+    return objects_.open(key);
 }
 
 nlohmann::json Templates::status_json(const TemplateRecord& record) const {
@@ -244,6 +245,13 @@ void Templates::release_held() {
 }
 
 void Templates::generate(const std::string& id) {
+    write_workbook(id);
+    // A large schema's workbook takes tens of megabytes while it is written; they are
+    // free now and go back rather than stay with the job's arena.
+    give_back_free_memory();
+}
+
+void Templates::write_workbook(const std::string& id) {
     auto record = find(id);
     if (!record || record->final()) {
         return;

@@ -84,15 +84,16 @@ public:
     // The TemplateStatus wire form; 404 for a template of another tenant.
     Result<nlohmann::json, ApiError> status(const AuthUser& user, const std::string& template_id);
 
-    // Opens a presigned download: the object's bytes, or none when the link is not ours,
+    // Opens a presigned download: the object to send, or none when the link is not ours,
     // was altered or has lapsed.
-    std::optional<std::string> download(const std::string& key, const std::optional<std::string>& expires,
-                                        const std::optional<std::string>& signature) const;
+    std::optional<ObjectReader> download(const std::string& key, const std::optional<std::string>& expires,
+                                         const std::optional<std::string>& signature) const;
 
 private:
     nlohmann::json status_json(const TemplateRecord& record) const;
     void process(const std::string& id);
     void generate(const std::string& id);
+    void write_workbook(const std::string& id);
     void announce(TemplateRecord record, const std::string& status, const std::optional<std::string>& message,
                   const std::optional<std::string>& file_key);
     void recover();
