@@ -54,11 +54,14 @@ Reply update(Schemas& schemas, RequestContext& ctx) {
 }
 
 Reply list(Schemas& schemas, RequestContext& ctx) {
-    nlohmann::json items = nlohmann::json::array();
+    // Built in place: a list of large schemas is megabytes, and a copy of it per request
+    // adds up when several arrive at once.
+    nlohmann::json body = {{"schemas", nlohmann::json::array()}};
+    auto& items = body["schemas"];
     for (const auto& record : schemas.list(ctx.auth().tenant_id)) {
         items.push_back(record.to_json());
     }
-    return Reply::json({{"schemas", items}});
+    return Reply::json(std::move(body));
 }
 
 Reply functions() {
