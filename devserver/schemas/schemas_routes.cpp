@@ -3,6 +3,7 @@
 // schema assistant have files of their own (generation_routes.cpp, proposal_routes.cpp).
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "devserver/formula/formula_functions.h"
 #include "devserver/schemas/schema_body.h"
