@@ -8,33 +8,11 @@
 #include "devserver/common/crypto.h"
 #include "devserver/common/time_text.h"
 #include "devserver/datasets/entity_names.h"
+#include "devserver/storage/transaction.h"
 
 namespace devserver {
 
 namespace {
-
-// Undoes the open transaction unless commit() was reached.
-class Transaction {
-public:
-    explicit Transaction(Store& store) : store_(store), open_(store.exec("BEGIN IMMEDIATE")) {}
-    ~Transaction() {
-        if (open_) {
-            store_.exec("ROLLBACK");
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool began() const { return open_; }
-    bool commit() {
-        open_ = !store_.exec("COMMIT");
-        return !open_;
-    }
-
-private:
-    Store& store_;
-    bool open_;
-};
 
 std::string merged_kind(const std::string& before, const std::string& now, bool now_has_values) {
     if (!now_has_values || before == now) {
@@ -441,6 +419,17 @@ Result<std::vector<LoadedTable>> Datasets::load(const std::string& tenant_id, co
     if (!transaction.began()) {
         return Failure{"datasets: cannot begin: " + store_.last_error()};
     }
+    auto loaded = load_locked(tenant_id, job_id, tables, fingerprints);
+    if (loaded && !transaction.commit()) {
+        return Failure{"datasets: cannot commit: " + store_.last_error()};
+    }
+    return loaded;
+}
+
+Result<std::vector<LoadedTable>> Datasets::load_locked(const std::string& tenant_id,
+                                                       const std::string& job_id,
+                                                       const std::vector<Table>& tables,
+                                                       const std::vector<std::string>& fingerprints) {
     const auto now = now_ms();
     std::vector<LoadedTable> loaded;
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -450,9 +439,6 @@ Result<std::vector<LoadedTable>> Datasets::load(const std::string& tenant_id, co
             return Failure{done.error()};
         }
         loaded.push_back(std::move(out));
-    }
-    if (!transaction.commit()) {
-        return Failure{"datasets: cannot commit: " + store_.last_error()};
     }
     return loaded;
 }

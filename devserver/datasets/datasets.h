@@ -122,6 +122,11 @@ public:
     Result<std::vector<LoadedTable>> load(const std::string& tenant_id, const std::string& job_id,
                                           const std::vector<Table>& tables,
                                           const std::vector<std::string>& fingerprints = {});
+    // The same inside a transaction the caller holds (with the store's lock), so that
+    // what it records with the rows commits or rolls back with them.
+    Result<std::vector<LoadedTable>> load_locked(const std::string& tenant_id, const std::string& job_id,
+                                                 const std::vector<Table>& tables,
+                                                 const std::vector<std::string>& fingerprints = {});
 
     // Makes a declared data model real, all in one transaction: each entity is created
     // when the tenant has none of that name (entity_key()) and gets the fields it lacks,

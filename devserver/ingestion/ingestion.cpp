@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "devserver/auth/accounts.h"
 #include "devserver/common/crypto.h"
 #include "devserver/common/log.h"
 #include "devserver/common/time_text.h"
 #include "devserver/ingestion/ingestion_limits.h"
 #include "devserver/ingestion/review_options.h"
+#include "devserver/storage/transaction.h"
 #include "devserver/workbooks/workbook_isolation.h"
 
 namespace devserver {
@@ -229,7 +232,20 @@ std::optional<ApiError> Ingestion::receive_object(const std::string& key,
 void Ingestion::announce(const JobRecord& job, const std::string& status,
                          const std::optional<std::string>& message) {
     const bool final = status == "COMPLETED" || status == "FAILED";
-    records_.set_status(job.id, status, message, final);
+    if (!records_.set_status(job.id, status, message, final) && status == "FAILED") {
+        // Most likely the disk is full. The job must not read PROCESSING for ever: this
+        // process answers the failure from memory, and the next start runs the job
+        // again (it loaded nothing), which records an outcome once there is room.
+        log().error("ingestion: cannot record the failure of job {}: {}", job.id, store_.last_error());
+        std::lock_guard lock(outcomes_.mutex);
+        outcomes_.unrecorded_failures[job.id] = message.value_or("");
+    }
+    notify(job, status, message);
+}
+
+void Ingestion::notify(const JobRecord& job, const std::string& status,
+                       const std::optional<std::string>& message) {
+    const bool final = status == "COMPLETED" || status == "FAILED";
     NotificationRecord record;
     record.tenant_id = job.tenant_id;
     record.user_id = job.user_id;
@@ -402,39 +418,86 @@ void Ingestion::resume(const std::string& job_id) {
 }
 
 void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets) {
-    const auto outcome = datasets_.load(job.tenant_id, job.id, sheets.fresh, sheets.fingerprints);
-    if (!outcome) {
-        log().error("ingestion: job {}: {}", job.id, outcome.error());
-        fail(job, failure_message(500, "storage", "No se pudieron guardar los datos."));
-        return;
+    // Status reads keep saying PROCESSING until the link suggestions are found too.
+    {
+        std::lock_guard lock(outcomes_.mutex);
+        outcomes_.settling.insert(job.id);
     }
-    // Another job may have loaded the same content since the sheets were sorted.
-    std::vector<LoadedTable> loaded;
-    auto known = sheets.known;
-    for (std::size_t i = 0; i < outcome->size(); ++i) {
-        const auto& table = (*outcome)[i];
-        if (table.earlier) {
-            known.push_back({sheets.fresh[i].name, table.earlier->entity_name, table.earlier->rows,
-                             table.earlier->loaded_ms, false});
-        } else {
-            loaded.push_back(table);
+    auto outcome = store_rows_and_outcome(job, sheets);
+    if (outcome.status == "COMPLETED") {
+        std::vector<std::string> entity_ids;
+        entity_ids.reserve(outcome.loaded.size());
+        for (const auto& table : outcome.loaded) {
+            entity_ids.push_back(table.entity_id);
+        }
+        const auto found = suggestions_.discover(job.tenant_id, job.id, job.user_id, entity_ids);
+        if (!found.empty()) {
+            log().info("ingestion: job {} found {} link suggestion(s)", job.id, found.size());
         }
     }
-    if (loaded.empty()) {
-        fail(job, failure_message(409, "duplicate", duplicate_detail(known)));
-        return;
+    {
+        std::lock_guard lock(outcomes_.mutex);
+        outcomes_.settling.erase(job.id);
     }
-    std::vector<std::string> entity_ids;
-    entity_ids.reserve(loaded.size());
-    for (const auto& table : loaded) {
-        entity_ids.push_back(table.entity_id);
+    if (outcome.recorded) {
+        notify(job, outcome.status, outcome.message);
+    } else {
+        fail(job, outcome.message);
     }
-    const auto found = suggestions_.discover(job.tenant_id, job.id, job.user_id, entity_ids);
-    if (!found.empty()) {
-        log().info("ingestion: job {} found {} link suggestion(s)", job.id, found.size());
+}
+
+Ingestion::StoredOutcome Ingestion::store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets) {
+    auto lock = store_.lock();
+    Transaction transaction(store_);
+    Result<std::vector<LoadedTable>> outcome =
+        transaction.began() ? datasets_.load_locked(job.tenant_id, job.id, sheets.fresh, sheets.fingerprints)
+                            : Failure{"ingestion: cannot begin: " + store_.last_error()};
+    StoredOutcome stored;
+    if (outcome) {
+        // Another job may have loaded the same content since the sheets were sorted.
+        auto known = sheets.known;
+        for (std::size_t i = 0; i < outcome->size(); ++i) {
+            const auto& table = (*outcome)[i];
+            if (table.earlier) {
+                known.push_back({sheets.fresh[i].name, table.earlier->entity_name, table.earlier->rows,
+                                 table.earlier->loaded_ms, false});
+            } else {
+                stored.loaded.push_back(table);
+            }
+        }
+        if (stored.loaded.empty()) {
+            stored.status = "FAILED";
+            stored.message = failure_message(409, "duplicate", duplicate_detail(known));
+        } else {
+            const auto note = skipped_sheets_note(known);
+            stored.status = "COMPLETED";
+            stored.message = completed_message(stored.loaded) + (note.empty() ? "" : " " + note);
+        }
+        // The rows and the job's outcome commit together: a stop at any moment leaves
+        // both or neither.
+        stored.recorded =
+            records_.set_status_locked(job.id, stored.status, stored.message, true) && transaction.commit();
+        if (!stored.recorded) {
+            outcome = Failure{"ingestion: cannot record the outcome: " + store_.last_error()};
+        }
     }
-    const auto note = skipped_sheets_note(known);
-    announce(job, "COMPLETED", completed_message(loaded) + (note.empty() ? "" : " " + note));
+    if (!outcome) {
+        // The code itself is gone by now (finalizing the statements that worked reset
+        // it), but every failure carries SQLite's own text for it.
+        const bool no_space = outcome.error().ends_with(sqlite3_errstr(SQLITE_FULL));
+        log().error("ingestion: job {}: {}", job.id, outcome.error());
+        // Rolling back gives the pages the rows took back to the database, so the
+        // failure and later small writes (a sign-in's session) fit in them.
+        transaction.rollback();
+        stored = StoredOutcome{};
+        stored.status = "FAILED";
+        stored.message =
+            no_space ? failure_message(507, "storage",
+                                       "No hay espacio en disco para guardar los datos; libera espacio y "
+                                       "vuelve a cargar el archivo.")
+                     : failure_message(500, "storage", "No se pudieron guardar los datos.");
+    }
+    return stored;
 }
 
 void Ingestion::finish_loaded(const std::string& job_id) {
@@ -468,6 +531,17 @@ Result<nlohmann::json, ApiError> Ingestion::upload_status(const AuthUser& user,
     nlohmann::json body = {{"status", job->status}, {"jobId", job->id}};
     if (job->message) {
         body["message"] = *job->message;
+    }
+    if (!job->final()) {
+        std::lock_guard lock(outcomes_.mutex);
+        if (const auto failed = outcomes_.unrecorded_failures.find(job->id);
+            failed != outcomes_.unrecorded_failures.end()) {
+            body["status"] = "FAILED";
+            body["message"] = failed->second;
+        }
+    } else if (std::lock_guard lock(outcomes_.mutex); outcomes_.settling.contains(job->id)) {
+        body["status"] = "PROCESSING";
+        body["message"] = texts_for("PROCESSING", job->file_name).message;
     }
     return body;
 }

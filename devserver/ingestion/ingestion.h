@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -101,6 +103,14 @@ private:
     void process(const std::string& job_id);
     void resume(const std::string& job_id);
     void commit(const JobRecord& job, const SortedSheets& sheets);
+    struct StoredOutcome {
+        bool recorded = false;  // false: nothing of the job was kept, `message` says why
+        std::string status;
+        std::string message;
+        std::vector<LoadedTable> loaded;
+    };
+    // The rows and the job's final state in one transaction; on a failed write, neither.
+    StoredOutcome store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets);
     // Completes a job whose rows are in though its outcome was never recorded.
     void finish_loaded(const std::string& job_id);
     void fail(const JobRecord& job, const std::string& message);
@@ -108,6 +118,8 @@ private:
     // Reads the job's workbook into tables; on failure the job has already failed.
     std::optional<std::vector<Table>> read_tables(const JobRecord& job);
     void announce(const JobRecord& job, const std::string& status, const std::optional<std::string>& message);
+    // The feed's notification and the live event of a status already recorded.
+    void notify(const JobRecord& job, const std::string& status, const std::optional<std::string>& message);
 
     // Ends reviews whose time ran out; answers whether this one did.
     bool expire_if_due(const JobRecord& job);
@@ -120,6 +132,15 @@ private:
     ObjectStore& objects_;
     IngestionRecords records_;
     IngestionControls controls_;
+    // What status reads answer beyond the job's record.
+    struct PendingOutcomes {
+        std::mutex mutex;
+        // Jobs whose outcome is committed while their link suggestions are still sought.
+        std::set<std::string> settling;
+        // Failures that could not be written (a full disk), by job.
+        std::map<std::string, std::string> unrecorded_failures;
+    };
+    PendingOutcomes outcomes_;
     JobScheduler scheduler_;
 };
 

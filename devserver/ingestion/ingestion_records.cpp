@@ -128,8 +128,13 @@ std::optional<JobRecord> IngestionRecords::job_of_upload(const std::string& uplo
 
 bool IngestionRecords::set_status(const std::string& id, const std::string& status,
                                   const std::optional<std::string>& message, bool finished) {
-    const auto now = now_ms();
     auto lock = store_.lock();
+    return set_status_locked(id, status, message, finished);
+}
+
+bool IngestionRecords::set_status_locked(const std::string& id, const std::string& status,
+                                         const std::optional<std::string>& message, bool finished) {
+    const auto now = now_ms();
     auto stmt = store_.prepare(
         "UPDATE ingestion_jobs SET status = ?, message = ?, updated_ms = ?, "
         "finished_ms = CASE WHEN ? THEN ? ELSE finished_ms END WHERE id = ?");

@@ -62,6 +62,9 @@ public:
     std::optional<JobRecord> job_of_upload(const std::string& upload_id);
     bool set_status(const std::string& id, const std::string& status,
                     const std::optional<std::string>& message, bool finished);
+    // The same for a caller that holds the store's lock (inside its transaction).
+    bool set_status_locked(const std::string& id, const std::string& status,
+                           const std::optional<std::string>& message, bool finished);
     bool set_review(const std::string& id, const nlohmann::json& review, std::int64_t expires_ms);
     // Records the decision on a review still waiting for one; false when another
     // decision (or the expiry) came first.
