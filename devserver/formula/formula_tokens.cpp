@@ -1,5 +1,8 @@
 #include "devserver/formula/formula_tokens.h"
 
+#include <array>
+#include <cstdio>
+
 #include "devserver/common/text.h"
 
 namespace devserver {
@@ -102,6 +105,13 @@ FormulaToken FormulaTokenizer::next() {
                 return invalid(
                     "no se permiten rangos, celdas ni otras hojas: usa las columnas de la tabla como "
                     "{columna}");
+            }
+            // A byte that starts no character is named by its value: quoted as it is, it
+            // would make the message (and the JSON answer holding it) invalid UTF-8.
+            if (cp.size == 1 && c >= 0x80) {
+                std::array<char, 8> hex{};
+                std::snprintf(hex.data(), hex.size(), "0x%02X", static_cast<unsigned>(c));
+                return invalid("el byte " + std::string(hex.data()) + " no forma un carácter válido");
             }
             return invalid("el carácter \"" + std::string(written) + "\" no está permitido");
         }

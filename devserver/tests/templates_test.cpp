@@ -71,8 +71,8 @@ TEST(TemplateFormula, TranslatesReferencesNamesSeparatorsAndLiterals) {
         {"{a}*", 2, "la fórmula está incompleta", false},
         {"\"abc", 2, "falta cerrar unas comillas \"", false},
         // An over-long "2" or "(" is a bad byte, not the character it spells.
-        {"{a}+\xc0\xb2", 2, "el carácter \"\xb2\" no está permitido", false},
-        {"\xc0\xa8{a})", 2, "el carácter \"\xa8\" no está permitido", false},
+        {"{a}+\xc0\xb2", 2, "el byte 0xB2 no forma un carácter válido", false},
+        {"\xc0\xa8{a})", 2, "el byte 0xA8 no forma un carácter válido", false},
     };
     for (const auto& c : cases) {
         const auto result = translate_formula(c.formula, kColumns, kTotal);
