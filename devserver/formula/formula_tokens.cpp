@@ -1,7 +1,7 @@
 #include "devserver/formula/formula_tokens.h"
 
-#include <array>
-#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "devserver/common/text.h"
 
@@ -109,9 +109,9 @@ FormulaToken FormulaTokenizer::next() {
             // A byte that starts no character is named by its value: quoted as it is, it
             // would make the message (and the JSON answer holding it) invalid UTF-8.
             if (cp.size == 1 && c >= 0x80) {
-                std::array<char, 8> hex{};
-                std::snprintf(hex.data(), hex.size(), "0x%02X", static_cast<unsigned>(c));
-                return invalid("el byte " + std::string(hex.data()) + " no forma un carácter válido");
+                constexpr std::string_view kHex = "0123456789ABCDEF";
+                const std::string hex{'0', 'x', kHex[(c >> 4U) & 0xFU], kHex[c & 0xFU]};
+                return invalid("el byte " + hex + " no forma un carácter válido");
             }
             return invalid("el carácter \"" + std::string(written) + "\" no está permitido");
         }
