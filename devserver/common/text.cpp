@@ -126,6 +126,17 @@ CodePoint decode(std::string_view text, std::size_t at) {
     return {value, size};
 }
 
+bool valid_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto cp = decode(text, at);
+        if (is_stray_byte(cp)) {
+            return false;
+        }
+        at += cp.size;
+    }
+    return true;
+}
+
 void append_utf8(std::string& out, char32_t value) {
     if (value < 0x80) {
         out += static_cast<char>(value);

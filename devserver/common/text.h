@@ -18,6 +18,12 @@ struct CodePoint {
 // long, so bad input ends up passed over or named in a message instead of stopping a
 // scan.
 CodePoint decode(std::string_view text, std::size_t at);
+// Whether decode() read a byte that starts no character.
+inline bool is_stray_byte(CodePoint cp) {
+    return cp.size == 1 && cp.value >= 0x80;
+}
+// Whether every byte of `text` belongs to a well-formed character.
+bool valid_utf8(std::string_view text);
 void append_utf8(std::string& out, char32_t value);
 
 // Characters, not bytes: "año" is three long.

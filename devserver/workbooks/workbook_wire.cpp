@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "devserver/common/text.h"
+
 namespace devserver {
 
 namespace {
@@ -52,48 +54,6 @@ void put_cell(std::string& out, const nlohmann::json& value) {
     }
 }
 
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates.
-bool valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80U) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2U && lead <= 0xDFU) {
-            length = 2;
-            code = lead & 0x1FU;
-        } else if (lead >= 0xE0U && lead <= 0xEFU) {
-            length = 3;
-            code = lead & 0x0FU;
-        } else if (lead >= 0xF0U && lead <= 0xF4U) {
-            length = 4;
-            code = lead & 0x07U;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0U) != 0x80U) {
-                return false;
-            }
-            code = (code << 6U) | (next & 0x3FU);
-        }
-        if ((length == 3 && (code < 0x800U || (code >= 0xD800U && code <= 0xDFFFU))) ||
-            (length == 4 && (code < 0x10000U || code > 0x10FFFFU))) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 // Reads the stream front to back; any short or inconsistent field stops it for good.
 class WireReader {
 public:
@@ -135,7 +95,7 @@ public:
     std::optional<std::string> text() {
         const auto size = count(1);
         const auto raw = size ? take(*size) : std::nullopt;
-        if (!raw || !valid_utf8(*raw)) {
+        if (!raw || !text::valid_utf8(*raw)) {
             ok_ = false;
             return std::nullopt;
         }
