@@ -10,12 +10,16 @@ namespace {
 
 using analysis::Aggregate;
 using analysis::Mark;
-using analysis::TimeUnit;
 
 // --- Roles ----------------------------------------------------------------------------
 
 Role amount() {
-    return {RoleKind::kMeasure, {}, "un valor numérico para sumar (importe, total, monto)"};
+    return {RoleKind::kMoney,
+            {},
+            "un importe para sumar (importe, total, monto), o la cantidad y el precio unitario"};
+}
+Role measure() {
+    return {RoleKind::kMeasure, {}, "un valor numérico para sumar"};
 }
 Role dates() {
     return {RoleKind::kDate, {}, "una columna de fechas"};
@@ -25,7 +29,7 @@ Role category() {
 }
 Role product() {
     return {RoleKind::kCategory,
-            {"producto", "articulo", "item", "product", "sku", "modelo", "descripcion"},
+            {"producto", "articulo", "item", "product", "sku", "modelo", "descripcion", "servicio"},
             "una columna de productos o artículos"};
 }
 Role customer() {
@@ -36,7 +40,7 @@ Role customer() {
 Role region() {
     return {RoleKind::kCategory,
             {"region", "zona", "ciudad", "pais", "departamento", "provincia", "sucursal", "tienda", "sede",
-             "territorio", "distrito", "estado"},
+             "territorio", "distrito"},
             "una columna de regiones, zonas o sucursales"};
 }
 Role stock() {
@@ -55,6 +59,8 @@ struct Kpi {
     std::optional<std::size_t> measure = {};
     std::optional<std::size_t> key = {};
     std::optional<std::size_t> group = {};
+    bool monthly = false;
+    int width = 3;
 };
 
 WidgetDefinition kpi(const Kpi& k) {
@@ -67,7 +73,8 @@ WidgetDefinition kpi(const Kpi& k) {
     w.measure = k.measure;
     w.key = k.key;
     w.group = k.group;
-    w.width = 3;
+    w.monthly = k.monthly;
+    w.width = k.width;
     w.height = 2;
     return w;
 }
@@ -78,7 +85,7 @@ struct Chart {
     Aggregate aggregate;
     std::optional<std::size_t> measure;  // none: counting rows
     std::optional<std::size_t> date = {};
-    std::optional<TimeUnit> unit = {};
+    std::optional<Grain> grain = {};
     std::optional<std::size_t> group = {};
     std::optional<std::size_t> series = {};
     std::optional<std::size_t> limit = {};
@@ -95,7 +102,7 @@ WidgetDefinition chart(const Chart& c) {
     w.aggregate = c.aggregate;
     w.measure = c.measure;
     w.date = c.date;
-    w.time_unit = c.unit;
+    w.grain = c.grain;
     w.group = c.group;
     w.series = c.series;
     w.limit = c.limit;
@@ -108,7 +115,9 @@ WidgetDefinition chart(const Chart& c) {
 constexpr auto kSum = Aggregate::kSum;
 constexpr auto kMean = Aggregate::kMean;
 constexpr auto kCount = Aggregate::kCount;
-constexpr auto kMonth = TimeUnit::kMonth;
+constexpr auto kMonth = Grain::kCoarse;
+constexpr auto kFine = Grain::kFine;
+constexpr bool kMonthly = true;
 
 std::vector<DashboardTemplate> build_catalog() {
     std::vector<DashboardTemplate> all;
@@ -121,10 +130,10 @@ std::vector<DashboardTemplate> build_catalog() {
                    "Totales, ticket promedio, evolución mensual y reparto por categoría de tus ventas.",
                    {amount(), dates(), category()},
                    {
-                       kpi({"total", "Ventas totales", Figure::kSum, "currency", 0}),
-                       kpi({"operaciones", "Operaciones", Figure::kCount, "number"}),
-                       kpi({"ticket", "Ticket promedio", Figure::kMean, "currency", 0}),
-                       kpi({"maximo", "Venta más alta", Figure::kMax, "currency", 0}),
+                       kpi({"total", "Ventas totales", Figure::kSum, "currency", 0, {}, {}, kMonthly}),
+                       kpi({"operaciones", "Operaciones", Figure::kCount, "number", {}, {}, {}, kMonthly}),
+                       kpi({"ticket", "Ticket promedio", Figure::kMean, "currency", 0, {}, {}, kMonthly}),
+                       kpi({"maximo", "Venta más alta", Figure::kMax, "currency", 0, {}, {}, kMonthly}),
                        chart({"ventas-mes", Mark::kLine, kSum, 0, 1, kMonth, {}, {}, {}, false, 12, 8}),
                        chart({"ventas-categoria", Mark::kBar, kSum, 0, {}, {}, 2, {}, 10}),
                        chart({"participacion", Mark::kArc, kSum, 0, {}, {}, 2}),
@@ -133,23 +142,26 @@ std::vector<DashboardTemplate> build_catalog() {
                        chart({"categoria-mes", Mark::kBar, kSum, 0, 1, kMonth, {}, 2, {}, false, 12, 8}),
                        chart({"mapa-calor", Mark::kRect, kSum, 0, 1, kMonth, {}, 2}),
                        chart({"operaciones-categoria", Mark::kBar, kCount, {}, {}, {}, 2, {}, 10}),
-                   }});
+                   },
+                   "Operaciones"});
 
     // Roles: 0 amount, 1 date.
-    all.push_back({"tendencia-mensual",
-                   "Tendencia mensual",
-                   "line-chart",
-                   "Tendencias",
-                   "Cómo evolucionan mes a mes el total, la cantidad de operaciones y el promedio.",
-                   {amount(), dates()},
-                   {
-                       kpi({"total", "Total acumulado", Figure::kSum, "currency", 0}),
-                       kpi({"operaciones", "Operaciones", Figure::kCount, "number"}),
-                       kpi({"promedio", "Promedio por operación", Figure::kMean, "currency", 0}),
-                       chart({"total-mes", Mark::kLine, kSum, 0, 1, kMonth, {}, {}, {}, false, 12, 8}),
-                       chart({"operaciones-mes", Mark::kBar, kCount, {}, 1, kMonth, {}, {}, {}, false, 6, 7}),
-                       chart({"promedio-mes", Mark::kLine, kMean, 0, 1, kMonth, {}, {}, {}, false, 6, 7}),
-                   }});
+    all.push_back(
+        {"tendencia-mensual",
+         "Tendencia mensual",
+         "line-chart",
+         "Tendencias",
+         "Cómo evolucionan mes a mes el total, la cantidad de operaciones y el promedio.",
+         {amount(), dates()},
+         {
+             kpi({"total", "Total acumulado", Figure::kSum, "currency", 0, {}, {}, false, 4}),
+             kpi({"operaciones", "Operaciones", Figure::kCount, "number", {}, {}, {}, kMonthly, 4}),
+             kpi({"promedio", "Promedio por operación", Figure::kMean, "currency", 0, {}, {}, kMonthly, 4}),
+             chart({"total-mes", Mark::kLine, kSum, 0, 1, kMonth, {}, {}, {}, false, 12, 8}),
+             chart({"operaciones-mes", Mark::kBar, kCount, {}, 1, kMonth, {}, {}, {}, false, 6, 7}),
+             chart({"promedio-mes", Mark::kLine, kMean, 0, 1, kMonth, {}, {}, {}, false, 6, 7}),
+         },
+         "Operaciones"});
 
     // Roles: 0 amount, 1 product.
     all.push_back(
@@ -160,13 +172,22 @@ std::vector<DashboardTemplate> build_catalog() {
          "Ranking de productos por importe y por operaciones, y cuánto pesa el principal.",
          {amount(), product()},
          {
-             kpi({"productos", "Productos distintos", Figure::kDistinct, "number", {}, 1}),
-             kpi({"total", "Ventas totales", Figure::kSum, "currency", 0}),
-             kpi({"principal", "Participación del principal", Figure::kTopShare, "percent", 0, {}, 1}),
+             kpi({"productos", "Productos distintos", Figure::kDistinct, "number", {}, 1, {}, false, 4}),
+             kpi({"total", "Ventas totales", Figure::kSum, "currency", 0, {}, {}, false, 4}),
+             kpi({"principal",
+                  "Participación del principal",
+                  Figure::kTopShare,
+                  "percent",
+                  0,
+                  {},
+                  1,
+                  false,
+                  4}),
              chart({"ranking", Mark::kBar, kSum, 0, {}, {}, 1, {}, 10, false, 12, 8}),
              chart({"participacion", Mark::kArc, kSum, 0, {}, {}, 1}),
              chart({"operaciones", Mark::kBar, kCount, {}, {}, {}, 1, {}, 10}),
-         }});
+         },
+         "Operaciones"});
 
     // Roles: 0 customer, 1 amount.
     all.push_back({"clientes",
@@ -176,13 +197,14 @@ std::vector<DashboardTemplate> build_catalog() {
                    "Cuántos clientes compran, quiénes compran más y cuánto gasta cada uno en promedio.",
                    {customer(), amount()},
                    {
-                       kpi({"clientes", "Clientes", Figure::kDistinct, "number", {}, 0}),
-                       kpi({"total", "Ventas totales", Figure::kSum, "currency", 1}),
-                       kpi({"ticket", "Ticket promedio", Figure::kMean, "currency", 1}),
+                       kpi({"clientes", "Clientes", Figure::kDistinct, "number", {}, 0, {}, false, 4}),
+                       kpi({"total", "Ventas totales", Figure::kSum, "currency", 1, {}, {}, false, 4}),
+                       kpi({"ticket", "Ticket promedio", Figure::kMean, "currency", 1, {}, {}, false, 4}),
                        chart({"mejores", Mark::kBar, kSum, 1, {}, {}, 0, {}, 10, false, 12, 8}),
                        chart({"frecuencia", Mark::kBar, kCount, {}, {}, {}, 0, {}, 10}),
                        chart({"participacion", Mark::kArc, kSum, 1, {}, {}, 0}),
-                   }});
+                   },
+                   "Compras"});
 
     // Roles: 0 stock, 1 product.
     all.push_back({"inventario",
@@ -192,9 +214,9 @@ std::vector<DashboardTemplate> build_catalog() {
                    "Existencias por producto y los artículos con menos stock.",
                    {stock(), product()},
                    {
-                       kpi({"unidades", "Unidades en stock", Figure::kSum, "number", 0}),
-                       kpi({"productos", "Productos", Figure::kDistinct, "number", {}, 1}),
-                       kpi({"promedio", "Stock promedio", Figure::kMean, "number", 0}),
+                       kpi({"unidades", "Unidades en stock", Figure::kSum, "number", 0, {}, {}, false, 4}),
+                       kpi({"productos", "Productos", Figure::kDistinct, "number", {}, 1, {}, false, 4}),
+                       kpi({"promedio", "Stock promedio", Figure::kMean, "number", 0, {}, {}, false, 4}),
                        chart({"stock-producto", Mark::kBar, kSum, 0, {}, {}, 1, {}, {}, false, 12, 8}),
                        chart({"menos-stock", Mark::kBar, kSum, 0, {}, {}, 1, {}, 10, true}),
                        chart({"participacion", Mark::kArc, kSum, 0, {}, {}, 1}),
@@ -217,21 +239,21 @@ std::vector<DashboardTemplate> build_catalog() {
              chart({"participacion", Mark::kArc, kSum, 0, {}, {}, 1}),
              chart({"promedio-region", Mark::kBar, kMean, 0, {}, {}, 1, {}, {}, false, 6, 7}),
              chart({"operaciones-region", Mark::kBar, kCount, {}, {}, {}, 1, {}, {}, false, 6, 7}),
-         }});
+         },
+         "Operaciones"});
 
     // Roles: 0 date.
-    all.push_back(
-        {"actividad",
-         "Actividad de registros",
-         "activity",
-         "Operaciones",
-         "Cuántos registros se generan por mes y por día.",
-         {dates()},
-         {
-             kpi({"registros", "Registros", Figure::kCount, "number"}),
-             chart({"registros-mes", Mark::kBar, kCount, {}, 0, kMonth, {}, {}, {}, false, 12, 7}),
-             chart({"registros-dia", Mark::kLine, kCount, {}, 0, TimeUnit::kDay, {}, {}, {}, false, 12, 7}),
-         }});
+    all.push_back({"actividad",
+                   "Actividad de registros",
+                   "activity",
+                   "Operaciones",
+                   "Cuántos registros se generan por mes y en detalle (por día o por semana).",
+                   {dates()},
+                   {
+                       kpi({"registros", "Registros", Figure::kCount, "number", {}, {}, {}, kMonthly}),
+                       chart({"registros-mes", Mark::kBar, kCount, {}, 0, kMonth, {}, {}, {}, false, 12, 7}),
+                       chart({"registros-dia", Mark::kLine, kCount, {}, 0, kFine, {}, {}, {}, false, 12, 7}),
+                   }});
 
     // Roles: 0 amount.
     all.push_back({"indicadores-clave",
@@ -239,7 +261,7 @@ std::vector<DashboardTemplate> build_catalog() {
                    "gauge",
                    "General",
                    "Las cifras principales de tu tabla más grande: total, promedio, máximo y registros.",
-                   {amount()},
+                   {measure()},
                    {
                        kpi({"total", "Total", Figure::kSum, "number", 0}),
                        kpi({"promedio", "Promedio", Figure::kMean, "number", 0}),
@@ -255,8 +277,8 @@ std::vector<DashboardTemplate> build_catalog() {
                    "Cuántos registros hay en cada categoría y qué parte del total representan.",
                    {category()},
                    {
-                       kpi({"registros", "Registros", Figure::kCount, "number"}),
-                       kpi({"categorias", "Categorías", Figure::kDistinct, "number", {}, 0}),
+                       kpi({"registros", "Registros", Figure::kCount, "number", {}, {}, {}, false, 6}),
+                       kpi({"categorias", "Categorías", Figure::kDistinct, "number", {}, 0, {}, false, 6}),
                        chart({"registros-categoria", Mark::kBar, kCount, {}, {}, {}, 0}),
                        chart({"participacion", Mark::kArc, kCount, {}, {}, {}, 0}),
                    }});
@@ -269,8 +291,8 @@ std::vector<DashboardTemplate> build_catalog() {
                    "La evolución mensual de cada categoría, en líneas y en un mapa de calor.",
                    {amount(), dates(), category()},
                    {
-                       kpi({"total", "Total", Figure::kSum, "currency", 0}),
-                       kpi({"categorias", "Categorías", Figure::kDistinct, "number", {}, 2}),
+                       kpi({"total", "Total", Figure::kSum, "currency", 0, {}, {}, false, 6}),
+                       kpi({"categorias", "Categorías", Figure::kDistinct, "number", {}, 2, {}, false, 6}),
                        chart({"lineas", Mark::kLine, kSum, 0, 1, kMonth, {}, 2, {}, false, 12, 8}),
                        chart({"mapa-calor", Mark::kRect, kSum, 0, 1, kMonth, {}, 2, {}, false, 12, 8}),
                    }});

@@ -12,10 +12,11 @@
 
 namespace devserver::dashboards {
 
-// What a template needs from one entity. A role is filled by the first field of the
-// entity that can play it; a role with hints only by a field whose name says so.
+// What a template needs from one entity. A role is filled by the field of the entity
+// whose name and values fit it best; a role with hints only by a field whose name says so.
 enum class RoleKind {
     kMeasure,   // a number to add up
+    kMoney,     // an amount of money: a field named so, or quantity × unit price
     kDate,      // dates, however the workbook held them
     kCategory,  // something to group by
     kKey,       // something that identifies (a customer, a product): counted distinct
@@ -39,6 +40,11 @@ enum class Figure {
     kTopShare,  // the largest category's share of the measure's sum, in percent
 };
 
+// The periods of a date axis, chosen from the span of the data: a coarse axis reads
+// months (years beyond a few years), a fine one days, weeks beyond a few months, or
+// months beyond a few years. The two never pick the same periods.
+enum class Grain { kCoarse, kFine };
+
 // One widget of a template. Roles are indexes into the template's roles; a widget is
 // drawn only when every role it names is filled.
 struct WidgetDefinition {
@@ -48,11 +54,15 @@ struct WidgetDefinition {
     // Key figures.
     Figure figure = Figure::kSum;
     std::string format = "number";
+    // The figure of the last complete month, with its change against the month before
+    // (and said so in the title); the whole data's, without a trend, when that cannot
+    // be told. Otherwise always the whole data's, never with a trend.
+    bool monthly = false;
     // Charts: the aggregate and the groupings.
     analysis::Aggregate aggregate = analysis::Aggregate::kSum;
     analysis::Mark mark = analysis::Mark::kBar;
-    // Charts over time: the unit of the date's periods on the axis.
-    std::optional<analysis::TimeUnit> time_unit;
+    // Charts over time: how fine the date's periods on the axis are.
+    std::optional<Grain> grain;
     std::optional<std::size_t> group;   // role grouping the axis (or the slices)
     std::optional<std::size_t> series;  // role drawn as colours
     std::optional<std::size_t> limit;   // most categories shown
@@ -75,6 +85,8 @@ struct DashboardTemplate {
     std::string description;
     std::vector<Role> roles;
     std::vector<WidgetDefinition> widgets;
+    // What one row is, in chart titles that count rows: "Operaciones por mes".
+    std::string rows_noun = "Registros";
 
     nlohmann::json to_json() const;  // {slug, name, icon, category, description}
     // What an instance lists before it is drawn: {id, type, title, width, height} each.

@@ -10,7 +10,13 @@ namespace devserver::dashboards {
 
 // The field filling each role of a template in one entity (none where nothing fits).
 using RoleFields = std::vector<const analysis::FieldProfile*>;
-RoleFields fill_roles(const DashboardTemplate& dashboard, const analysis::EntityProfile& entity);
+struct RoleFill {
+    RoleFields fields;
+    // One per role: the unit price a money role's quantity is multiplied by, when the
+    // entity has no amount of its own (none otherwise).
+    RoleFields factors;
+};
+RoleFill fill_roles(const DashboardTemplate& dashboard, const analysis::EntityProfile& entity);
 
 enum class Readiness { kReady, kPartial, kUnavailable };
 std::string readiness_name(Readiness readiness);
@@ -21,6 +27,7 @@ struct Match {
     Readiness readiness = Readiness::kUnavailable;
     const analysis::EntityProfile* entity = nullptr;  // none when no role is filled
     RoleFields fields;                                // one per role
+    RoleFields factors;                               // one per role, as RoleFill's
     std::vector<std::string> missing;                 // Spanish, one per empty role
 };
 // `entities` as profile_entities() answers them: the largest first.

@@ -162,7 +162,7 @@ TEST_F(Readiness, EachTemplateIsReadyPartialOrUnavailableForTheEntityFillingMost
     }
 }
 
-TEST_F(Readiness, SalesAreGroupedByProductOrRegionBeforeOtherCategories) {
+TEST_F(Readiness, SalesAreGroupedByRegionBeforeAGroupingNamedForNoRole) {
     Table ventas = sales_table("Ventas", {"Fecha", "Región", "Importe"}, 12);
     ventas.fields.insert(ventas.fields.begin(), "Vendedor");
     for (auto& row : ventas.rows) {
@@ -315,31 +315,45 @@ TEST_F(Dashboards, RenderComputesKeyFiguresTrendsAndChartsFromTheCurrentData) {
     const auto widgets = render(luis, instance["id"]);
     EXPECT_EQ(widgets.size(), instance["widgets"].size());
 
-    double total = 0;
-    double max = 0;
+    // Key figures are October's, the last complete month, against September.
     std::map<std::string, double> month_sums;
     std::map<std::string, int> month_counts;
+    std::map<std::string, double> month_max;
     for (const auto& sale : kSales) {
-        total += sale.amount;
-        max = std::max(max, sale.amount);
-        month_sums[std::string(sale.date, 7)] += sale.amount;
-        month_counts[std::string(sale.date, 7)] += 1;
+        const std::string month(sale.date, 7);
+        month_sums[month] += sale.amount;
+        month_counts[month] += 1;
+        month_max[month] = std::max(month_max[month], sale.amount);
     }
     const auto change = [](double last, double before) {
         return std::round((last - before) / before * 1000) / 10;
     };
-
-    const auto& sum = widgets["total"];
-    EXPECT_EQ(sum["type"], "kpi");
-    EXPECT_EQ(sum["format"], "currency");
-    EXPECT_NEAR(sum["value"].get<double>(), total, 1e-6);
-    EXPECT_NEAR(sum["trend"].get<double>(), change(month_sums["2025-10"], month_sums["2025-09"]), 1e-9);
-    EXPECT_EQ(sum["trendLabel"], "vs. septiembre 2025");
-    EXPECT_EQ(widgets["operaciones"]["value"], static_cast<double>(kSales.size()));
-    EXPECT_NEAR(widgets["operaciones"]["trend"].get<double>(),
-                change(month_counts["2025-10"], month_counts["2025-09"]), 1e-9);
-    EXPECT_NEAR(widgets["ticket"]["value"].get<double>(), total / static_cast<double>(kSales.size()), 1e-4);
-    EXPECT_NEAR(widgets["maximo"]["value"].get<double>(), max, 1e-9);
+    const auto mean = [&](const std::string& month) { return month_sums[month] / month_counts[month]; };
+    const struct {
+        const char* id;
+        const char* title;
+        const char* format;
+        double value;
+        double trend;
+    } figures[] = {
+        {"total", "Ventas totales · octubre 2025", "currency", month_sums["2025-10"],
+         change(month_sums["2025-10"], month_sums["2025-09"])},
+        {"operaciones", "Operaciones · octubre 2025", "number", static_cast<double>(month_counts["2025-10"]),
+         change(month_counts["2025-10"], month_counts["2025-09"])},
+        {"ticket", "Ticket promedio · octubre 2025", "currency", mean("2025-10"),
+         change(mean("2025-10"), mean("2025-09"))},
+        {"maximo", "Venta más alta · octubre 2025", "currency", month_max["2025-10"],
+         change(month_max["2025-10"], month_max["2025-09"])},
+    };
+    for (const auto& f : figures) {
+        const auto& widget = widgets[f.id];
+        EXPECT_EQ(widget["type"], "kpi") << f.id;
+        EXPECT_EQ(widget["title"], f.title) << f.id;
+        EXPECT_EQ(widget["format"], f.format) << f.id;
+        EXPECT_NEAR(widget["value"].get<double>(), f.value, 1e-4) << f.id;
+        EXPECT_NEAR(widget["trend"].get<double>(), f.trend, 1e-9) << f.id;
+        EXPECT_EQ(widget["trendLabel"], "vs. septiembre 2025") << f.id;
+    }
 
     const auto by_region = sums_by([](const Sale& s) { return std::string(s.region); });
     const auto by_month = sums_by([](const Sale& s) { return std::string(s.date, 7); });
@@ -388,8 +402,8 @@ TEST_F(Dashboards, RenderMatchesAgainSoDataLoadedAfterCreationCounts) {
 
     load_sales();
     widgets = render(luis, id);
-    EXPECT_NEAR(widgets["total"]["value"].get<double>(), sums_by([](const Sale&) { return ""; }).at(""),
-                1e-6);
+    EXPECT_NEAR(widgets["total"]["value"].get<double>(),
+                sums_by([](const Sale& s) { return std::string(s.date, 7); }).at("2025-10"), 1e-6);
     EXPECT_TRUE(widgets["ventas-mes"]["spec"].is_object());
     EXPECT_EQ(send("GET", "/dashboard/instances/" + id, luis).body["matchedEntity"], "Ventas");
 }
