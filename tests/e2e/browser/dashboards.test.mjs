@@ -16,7 +16,7 @@ import {
   standInUrl,
   toastShown,
 } from "./lib/harness.mjs";
-import { apiSignIn, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
+import { apiAs, apiSignIn, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 
 const openPage = browserForFile();
 const VENTAS = "Ventas_2024-03.xlsx";
@@ -147,6 +147,115 @@ describe("dashboards", () => {
       await page
         .getByText("Todavía no has creado ningún tablero. Elige una plantilla para empezar.")
         .waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("key figures keep their own height beside a chart and their figures fit their cards", async () => {
+    const { context, page, errors, userName } = await dashboardsPage("tab-cifras", {
+      withData: false,
+    });
+    try {
+      const api = await apiAs(userName);
+      const { id } = await api("POST", "/dashboard/instances", {
+        templateSlug: "resumen-ventas",
+        name: "Cifras largas",
+      });
+      // The layout under test is the page's: the render answers widgets of known sizes, the
+      // largest figure a sample of two years reaches, and key figures sharing a row with a chart.
+      const figure = (id, title, value, format, trend) => ({
+        id,
+        type: "kpi",
+        title,
+        value,
+        format,
+        width: 3,
+        height: 2,
+        ...(trend === undefined ? {} : { trend, trendLabel: "vs. noviembre 2026" }),
+      });
+      const widgets = [
+        figure("total", "Ventas totales · diciembre 2026", 5264012.16, "currency", 12.3),
+        figure("operaciones", "Operaciones · diciembre 2026", 128450, "number", -4.5),
+        figure("ticket", "Ticket promedio · diciembre 2026", 40981.45, "currency", 0),
+        figure("maximo", "Venta más alta · diciembre 2026", 11160, "currency", 1.2),
+        figure("registros", "Registros", 1234567, "number"),
+        figure("categorias", "Categorías", 10, "number"),
+        {
+          id: "grafico",
+          type: "bar",
+          title: "Importe por Categoría",
+          width: 6,
+          height: 8,
+          spec: {
+            $schema: "https://vega.github.io/schema/vega-lite/v6.json",
+            width: "container",
+            height: 210,
+            data: {
+              values: [
+                { grupo: "A", valor: 3 },
+                { grupo: "B", valor: 5 },
+              ],
+            },
+            mark: "bar",
+            encoding: {
+              x: { field: "grupo", type: "nominal" },
+              y: { field: "valor", type: "quantitative" },
+            },
+          },
+        },
+      ];
+      await page.route(`**/dashboard/instances/${encodeURIComponent(id)}/render`, (route) =>
+        route.fulfill({ json: { widgets } }),
+      );
+      await page.goto(`${appUrl}/dashboards/${encodeURIComponent(id)}`);
+      await page.getByRole("heading", { name: "Cifras largas" }).waitFor();
+      await page.locator("[data-widget='grafico'] svg .role-mark").first().waitFor();
+
+      for (const [width, height] of [
+        [1024, 768],
+        [1440, 900],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await page.waitForTimeout(300);
+        const measured = await page.evaluate(() =>
+          [...document.querySelectorAll("[data-widget]")].map((cell) => {
+            const card = cell.firstElementChild.getBoundingClientRect();
+            const value = cell.querySelector("[data-figure-value]");
+            const padding = value
+              ? parseFloat(getComputedStyle(cell.firstElementChild).paddingRight)
+              : 0;
+            return {
+              id: cell.dataset.widget,
+              top: card.top,
+              height: card.height,
+              cardRight: card.right - padding,
+              cardLeft: card.left + padding,
+              valueRight: value?.getBoundingClientRect().right ?? null,
+              valueLeft: value?.getBoundingClientRect().left ?? null,
+              overflows: value ? value.scrollWidth > value.clientWidth : false,
+            };
+          }),
+        );
+        const at = Object.fromEntries(measured.map((m) => [m.id, m]));
+        const where = `${width}×${height}`;
+        await screenshot(page, `dashboards-key-figures-${width}x${height}`);
+        for (const m of measured.filter((m) => m.valueRight !== null)) {
+          assert.ok(m.valueRight <= m.cardRight + 0.5, `${where} ${m.id}: ${JSON.stringify(m)}`);
+          assert.ok(m.valueLeft >= m.cardLeft - 0.5, `${where} ${m.id}: ${JSON.stringify(m)}`);
+          assert.equal(m.overflows, false, `${where} ${m.id}`);
+        }
+        // The two figures beside the chart share its row but not its height.
+        assert.equal(at.registros.top, at.grafico.top, where);
+        assert.ok(at.registros.height < at.grafico.height / 1.5, `${where}: ${JSON.stringify(at)}`);
+        // Cards of a row match, with and without a trend.
+        assert.ok(
+          Math.abs(at.registros.height - at.total.height) <= 1,
+          `${where}: ${JSON.stringify(at)}`,
+        );
+        assert.ok(Math.abs(at.categorias.height - at.registros.height) <= 1, where);
+      }
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

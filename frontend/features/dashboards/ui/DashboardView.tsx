@@ -156,8 +156,9 @@ function WidgetCell({ widget }: { widget: DashboardWidget }) {
     gridColumn: `span ${widgetColumns(widget.width)} / span ${widgetColumns(widget.width)}`,
   };
   if (widget.type === "kpi") {
+    // At the start of its row: a chart beside it does not stretch it.
     return (
-      <div data-widget={widget.id} style={span}>
+      <div data-widget={widget.id} style={span} className="min-w-0 self-start">
         <KpiCard
           title={widget.title}
           value={widget.value}

@@ -1,5 +1,10 @@
 import { Minus, TrendingDown, TrendingUp } from "lucide-react";
-import { formatKeyFigure, trendLook, type TrendDirection } from "../domain/keyFigures";
+import {
+  formatKeyFigure,
+  keyFigureFontSize,
+  trendLook,
+  type TrendDirection,
+} from "../domain/keyFigures";
 
 const ARROWS: Record<TrendDirection, typeof TrendingUp> = {
   up: TrendingUp,
@@ -17,16 +22,26 @@ interface KpiCardProps {
   trendLabel?: string | null;
 }
 
-/** A key figure: its value and, when the backend gave one, how it changed. */
+/**
+ * A key figure: its value and, when the backend gave one, how it changed. The card keeps
+ * its own height (room for a two-line title, the value and the trend's label), so cards
+ * in one row match and none stretches to a chart beside it; the value's size follows the
+ * card's width, so a long figure stays inside a narrow card.
+ */
 export function KpiCard({ title, value, format, trend, trendLabel }: KpiCardProps) {
   const look = trend === null || trend === undefined ? null : trendLook(trend);
   const Arrow = look ? ARROWS[look.direction] : null;
+  const text = formatKeyFigure(value, format);
   return (
-    <article className="flex h-full flex-col gap-2 rounded-xl border border-zinc-800 bg-panel p-4">
-      <h3 className="text-xs font-medium tracking-wide text-zinc-400 uppercase">{title}</h3>
-      <div className="flex flex-wrap items-baseline justify-between gap-2">
-        <p className="text-3xl font-semibold text-white tabular-nums">
-          {formatKeyFigure(value, format)}
+    <article className="@container flex min-h-36 flex-col gap-2 rounded-xl border border-zinc-800 bg-panel p-4">
+      <h3 className="min-h-8 text-xs font-medium tracking-wide text-zinc-400 uppercase">{title}</h3>
+      <div className="flex flex-wrap items-baseline justify-between gap-x-2 gap-y-1">
+        <p
+          data-figure-value=""
+          className="leading-tight font-semibold whitespace-nowrap text-white tabular-nums"
+          style={{ fontSize: keyFigureFontSize(text, look !== null) }}
+        >
+          {text}
         </p>
         {look && Arrow ? (
           <span
