@@ -305,6 +305,11 @@ std::string kpi_title(const WidgetDefinition& widget, const Context& ctx) {
             return "Valores distintos de " + ctx.roles[role].label;
         }
     }
+    // Money worked out from units and price says so.
+    if (widget.measure && ctx.match.factors[*widget.measure] != nullptr) {
+        return worked_out_title(widget.title, *ctx.match.fields[*widget.measure],
+                                *ctx.match.factors[*widget.measure]);
+    }
     return widget.title;
 }
 

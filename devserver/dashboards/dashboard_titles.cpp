@@ -39,6 +39,13 @@ std::string lower_first(std::string text) {
     return text;
 }
 
+// The first word of a field's name, as it stands inside a sentence: "Precio unitario" -> "precio".
+std::string first_word(const analysis::FieldProfile& field) {
+    auto label = analysis::display_name(field.name);
+    const auto space = label.find(' ');
+    return lower_first(space == std::string::npos ? label : label.substr(0, space));
+}
+
 }  // namespace
 
 std::string chart_title(const WidgetDefinition& widget, const ChartWords& words) {
@@ -69,6 +76,11 @@ std::string chart_title(const WidgetDefinition& widget, const ChartWords& words)
 
 std::string monthly_title(const std::string& title, const std::string& month) {
     return title + " · " + month;
+}
+
+std::string worked_out_title(const std::string& title, const analysis::FieldProfile& quantity,
+                             const analysis::FieldProfile& price) {
+    return title + " (" + first_word(quantity) + " × " + first_word(price) + ")";
 }
 
 std::string field_label(const analysis::FieldProfile& field) {

@@ -31,6 +31,10 @@ std::string chart_title(const WidgetDefinition& widget, const ChartWords& words)
 // A key figure of one month: "Ventas totales · marzo 2026".
 std::string monthly_title(const std::string& title, const std::string& month);
 
+// A key figure of money worked out from units and price: "Ventas totales (cantidad × precio)".
+std::string worked_out_title(const std::string& title, const analysis::FieldProfile& quantity,
+                             const analysis::FieldProfile& price);
+
 // A field's name as a label, the words saying it is a code left out: "Código cliente"
 // -> "Cliente", "precio_unitario" -> "Precio unitario".
 std::string field_label(const analysis::FieldProfile& field);

@@ -200,6 +200,7 @@ TEST_F(DashboardFit, MoneyComesFromAnAmountOrUnitsTimesPriceAndUnitsAreNeverCurr
     load({retail(rows, {"Cantidad", "Precio unitario", "Categoría"})});
     auto widgets = render("resumen-ventas");
     EXPECT_EQ(widgets.at("total")["format"], "currency");
+    EXPECT_EQ(widgets.at("total")["title"], "Ventas totales (cantidad × precio)");
     EXPECT_NEAR(widgets.at("total")["value"].get<double>(), worked_out, 1e-6);
     EXPECT_NEAR(widgets.at("ticket")["value"].get<double>(), worked_out / rows, 1e-4);
     EXPECT_NEAR(widgets.at("maximo")["value"].get<double>(), largest, 1e-9);
