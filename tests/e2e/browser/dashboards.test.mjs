@@ -1,7 +1,8 @@
 // Dashboards in a plain browser against the stand-in: the suggestions say what a tenant's
 // data allows, a ready template becomes a dashboard whose key figures match the workbook and
-// whose charts Vega draws, and the dashboard is made the main one and deleted. Every test
-// has a tenant of its own.
+// whose charts Vega draws, and the dashboard is made the main one and deleted; key-figure
+// cards keep their own height beside a chart and their figures fit them, at the smallest
+// window and a common one. Every test has a tenant of its own.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
