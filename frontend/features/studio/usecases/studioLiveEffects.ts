@@ -55,6 +55,16 @@ function takeOutcome(job: JobReport, outcome: ChartOutcome, fallback: string): v
 }
 
 /**
+ * Tells the feed that this job's outcome has been acted on, so that its record, when the
+ * feed brings it, is not taken for news: one outcome, one notice.
+ */
+function recordOutcome(context: LiveEffectsContext, jobId: string, status: string): void {
+  if (isFinalStatus(status)) {
+    context.markSeen(NotificationType.CHART_GENERATION, jobId, status);
+  }
+}
+
+/**
  * Reads the current chart job while the stream is down: at once and then every interval,
  * and once after each reconnect, in case its event was lost meanwhile. It re-plans on every
  * change of the job or of the stream; an answer for an earlier plan is dropped, as the
@@ -68,7 +78,7 @@ export function chartJobPoller(
     pollIntervalMs = CHART_JOB_POLL_MS,
   }: StudioLiveOptions,
 ): JobPoller {
-  return (stream) => {
+  return (stream, context) => {
     let plan = 0;
     let timer: ReturnType<typeof setInterval> | null = null;
 
@@ -76,6 +86,7 @@ export function chartJobPoller(
       try {
         const job = await executors.studioFacade.getChartJob(jobId);
         if (planned === plan) {
+          recordOutcome(context, jobId, job.status);
           takeOutcome(job, executors.chartOutcome, CHART_FAILED_FALLBACK);
         }
       } catch (error) {
@@ -149,6 +160,7 @@ export function studioLiveEffects(
       return;
     }
     const job = await executors.studioFacade.getChartJob(current);
+    recordOutcome(context, current, job.status);
     takeOutcome(job, chartOutcome, record.message ?? "");
   };
 
