@@ -9,6 +9,7 @@ import { TemplateCompletionRegistry } from "../features/schemas/usecases/templat
 import { SyncNotificationsExecutor } from "../features/notifications/usecases/SyncNotificationsExecutor";
 import { handleFeedRecords } from "../features/shell/usecases/fallbackPass";
 import { shellLiveEffects } from "../features/shell/usecases/shellLiveEffects";
+import type { ChartJob } from "../features/studio/domain/chartModel";
 import { DEFAULT_CHART_PROVIDER } from "../features/studio/domain/providers";
 import { studioHarness } from "../features/studio/testing/studioHarness";
 import { studioLiveEffects } from "../features/studio/usecases/studioLiveEffects";
@@ -117,7 +118,7 @@ describe("one outcome of a chart job, one notice", () => {
    * The studio waiting for "job-7" with the stream down, over the real feed: the job poll
    * and the feed's polling pass both learn of the outcome, in either order.
    */
-  async function streamDown(job: { status: string; data?: unknown; message?: string }) {
+  async function streamDown(job: ChartJob) {
     const h = studioHarness();
     h.service.generateDynamicCharts.mockResolvedValueOnce({ jobId: "job-7" });
     await h.studioFacade.submitChartRequest("ventas", DEFAULT_CHART_PROVIDER);
@@ -150,8 +151,11 @@ describe("one outcome of a chart job, one notice", () => {
     return { h, table, context, watch, pass };
   }
 
-  const completed = { status: "COMPLETED", data: { reply: "Ventas al alza", charts: [] } };
-  const failed = { status: "FAILED", message: "Cuota agotada" };
+  const completed: ChartJob = {
+    status: "COMPLETED",
+    data: { reply: "Ventas al alza", charts: [] },
+  };
+  const failed: ChartJob = { status: "FAILED", message: "Cuota agotada" };
 
   it.each([
     [completed, "job-7", [["success", "Graficos generados", "Ventas al alza"]]],
