@@ -14,20 +14,21 @@ export function StudioContent({ area }: { area: RefObject<HTMLElement | null> })
   const blocks = useAtomValue(chartBlocksAtom);
   const error = useAtomValue(generationErrorAtom);
 
-  const state =
-    status === "pending" || status === "processing" ? (
-      <div role="status" className="py-6 text-center text-sm text-zinc-400">
-        Generando gráficos...
-      </div>
-    ) : status === "failed" ? (
-      <div role="alert" className="flex flex-col items-center gap-2 py-6 text-center">
-        <p className="text-sm font-medium text-red-400">No se pudieron generar los gráficos</p>
-        {error ? <p className="text-sm text-red-400/80">{error}</p> : null}
-      </div>
-    ) : null;
+  const working = status === "pending" || status === "processing";
+  const stateKey = working ? "working" : status === "failed" ? "failed" : null;
+  const state = working ? (
+    <div role="status" className="py-6 text-center text-sm text-zinc-400">
+      Generando gráficos...
+    </div>
+  ) : status === "failed" ? (
+    <div role="alert" className="flex flex-col items-center gap-2 py-6 text-center">
+      <p className="text-sm font-medium text-red-400">No se pudieron generar los gráficos</p>
+      {error ? <p className="text-sm text-red-400/80">{error}</p> : null}
+    </div>
+  ) : null;
 
   if (blocks.length > 0) {
-    return <ResultsList blocks={blocks} status={state} area={area} />;
+    return <ResultsList blocks={blocks} status={state} statusKey={stateKey} area={area} />;
   }
   if (state !== null) {
     return <div className="flex h-full flex-col items-center justify-center">{state}</div>;

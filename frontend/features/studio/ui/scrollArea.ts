@@ -1,4 +1,3 @@
-import { useEffect, useState, type RefObject } from "react";
 import { prefersReducedMotion } from "../../../core/controls/usePrefersReducedMotion";
 
 /**
@@ -29,20 +28,4 @@ function scrollAreaTo(area: HTMLElement, top: number): void {
     return;
   }
   area.scrollTo({ top: Math.max(0, top), behavior: prefersReducedMotion() ? "auto" : "smooth" });
-}
-
-/** The area's visible height, following its resizes (0 until it is laid out). */
-export function useAreaHeight(area: RefObject<HTMLElement | null>): number {
-  const [height, setHeight] = useState(0);
-  useEffect(() => {
-    const element = area.current;
-    if (element === null || typeof ResizeObserver === "undefined") {
-      return;
-    }
-    // The observer reports the first size as soon as it observes.
-    const observer = new ResizeObserver(() => setHeight(element.clientHeight));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [area]);
-  return height;
 }

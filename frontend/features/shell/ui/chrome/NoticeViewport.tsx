@@ -15,9 +15,13 @@ const OPTIONS = {
 
 // In the middle of the title bar, which holds no control there (the sections are on its
 // left, the bell and the window buttons on its right), so a notice never lies over a
-// button of the page below. The library pads its viewport by 12 pixels: the pill's top
-// is 2 pixels under the window's edge, inside the 44-pixel bar.
-const OFFSET = { top: -10 };
+// button of the page below. The notice's box is 350 pixels wide and its title line sits
+// at the box's right end: the box ends 128 pixels right of the window's middle, so that
+// at the smallest window (1024 pixels) the title line clears the section links and the
+// detail, which drops below for a moment, clears the controls at the right of a page's
+// header. The library pads its viewport by 12 pixels: the 40-pixel title line ends at the
+// bottom of the 44-pixel bar, and the detail begins under it.
+const OFFSET = { top: -8, right: "calc(50% - 140px)" };
 
 /** A click on a notice puts it away; only one shows at a time. */
 function dismissOnClick(event: MouseEvent<HTMLElement>) {
@@ -35,7 +39,7 @@ function dismissOnClick(event: MouseEvent<HTMLElement>) {
 export function NoticeViewport() {
   return (
     <div className="contents" onClick={dismissOnClick}>
-      <Toaster position="top-center" theme="light" offset={OFFSET} options={OPTIONS} />
+      <Toaster position="top-right" theme="light" offset={OFFSET} options={OPTIONS} />
     </div>
   );
 }
