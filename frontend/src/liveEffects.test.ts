@@ -144,11 +144,14 @@ describe("one outcome of a chart job, one notice", () => {
       studioLiveEffects(h, { store: h.store, logger: h.logger }),
     );
     const { watch } = createStreamWatch({ down: true, reconnects: 0 });
-    const pass = async (record: NotificationRecord) => {
+    /** A polling pass's sync, and the handling of what it brought, when asked. */
+    const sync = async (record: NotificationRecord) => {
       pages.push(feedPage([record]));
-      await handleFeedRecords(await feed.sync(), { table, context, isActive: () => true });
+      const records = await feed.sync();
+      return () => handleFeedRecords(records, { table, context, isActive: () => true });
     };
-    return { h, table, context, watch, pass };
+    const pass = async (record: NotificationRecord) => (await sync(record))();
+    return { h, table, context, watch, sync, pass };
   }
 
   const completed: ChartJob = {
@@ -173,6 +176,21 @@ describe("one outcome of a chart job, one notice", () => {
       );
       stop();
       expect(h.shown).toEqual(notices);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a sync that answered before the poll took the outcome hands on a record already acted on", async () => {
+    vi.useFakeTimers();
+    try {
+      const { h, table, context, watch, sync } = await streamDown(completed);
+      const handle = await sync(notificationRecord({ status: "COMPLETED", resourceId: "job-7" }));
+      const stop = table.jobPollers[0]!(watch, context);
+      await vi.advanceTimersByTimeAsync(0);
+      await handle();
+      stop();
+      expect(h.shown).toEqual([["success", "Graficos generados", "Ventas al alza"]]);
     } finally {
       vi.useRealTimers();
     }
