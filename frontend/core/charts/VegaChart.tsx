@@ -2,6 +2,7 @@ import { useRef } from "react";
 import { VegaEmbed } from "react-vega";
 import type { EmbedOptions, VisualizationSpec } from "vega-embed";
 import { expressionInterpreter } from "vega-interpreter";
+import { SPANISH_CHART_LOCALE } from "./chartLocale";
 import type { VegaLiteSpec } from "./chartSpec";
 
 // The page's content security policy forbids eval, so Vega evaluates its expressions
@@ -13,6 +14,7 @@ const UNDER_CSP = { ast: true, expr: expressionInterpreter } as const;
 /** Charts of the studio and the saved-chart viewer: dark, without the action menu. */
 export const CARD_CHART_OPTIONS: EmbedOptions = {
   ...UNDER_CSP,
+  ...SPANISH_CHART_LOCALE,
   renderer: "svg",
   theme: "dark",
   actions: false,
@@ -21,6 +23,7 @@ export const CARD_CHART_OPTIONS: EmbedOptions = {
 /** Charts of a dashboard: dark on black, with the renderer's standard action menu. */
 export const LIST_CHART_OPTIONS: EmbedOptions = {
   ...UNDER_CSP,
+  ...SPANISH_CHART_LOCALE,
   renderer: "svg",
   theme: "dark",
   config: { background: "#000000" },

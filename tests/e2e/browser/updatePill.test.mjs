@@ -144,12 +144,15 @@ describe("update pill", () => {
       await assertNoViolations(page, "the title bar ready to restart", { include: "header" });
 
       await restart.click();
-      await settleWhenAsked(page, "Restart", null, "updater: no se pudo lanzar la version nueva");
+      await settleWhenAsked(page, "Restart", null, "updater: no update has been installed");
       const retry = titleBar(page).getByRole("button", { name: "Reintentar actualización" });
       await retry.waitFor();
       await retry.hover();
+      // The user reads the kind of failure in Spanish, not the host's English detail.
       await page
-        .getByRole("tooltip", { name: "updater: no se pudo lanzar la version nueva" })
+        .getByRole("tooltip", {
+          name: "Todavía no se instaló ninguna actualización. Vuelve a descargarla.",
+        })
         .waitFor({ state: "visible" });
       await shoot(page, "update-pill-failed");
       await assertNoViolations(page, "the title bar offering a retry", { include: "header" });

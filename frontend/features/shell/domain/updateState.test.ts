@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
   INITIAL_UPDATE_STATE,
-  failureMessage,
   isPillShown,
   nextUpdateState,
   progressPercent,
@@ -152,16 +151,5 @@ describe("isPillShown", () => {
     ["READY", false, false],
   ])("%s with info %s: %s", (status, withInfo, shown) => {
     expect(isPillShown(stateIn(status, { info: withInfo ? v2 : null }))).toBe(shown);
-  });
-});
-
-describe("failureMessage", () => {
-  it.each<[string, unknown, string]>([
-    ["an error's own message", new Error("updater: feed unreachable"), "updater: feed unreachable"],
-    ["no error object", undefined, "por defecto"],
-    ["a plain value", "boom", "por defecto"],
-    ["an error without a message", new Error(""), "por defecto"],
-  ])("%s", (_label, failure, expected) => {
-    expect(failureMessage(failure, "por defecto")).toBe(expected);
   });
 });

@@ -110,11 +110,3 @@ export function progressPercent(written: number, total: number, previous: number
 export function isPillShown(state: UpdateState): boolean {
   return state.info !== null && state.status !== "IDLE" && state.status !== "CHECKING";
 }
-
-export const INSTALL_FAILED_FALLBACK = "No se pudo descargar la actualización";
-export const RESTART_FAILED_FALLBACK = "No se pudo aplicar la actualización";
-
-/** The reason to show for a failed host call: the error's own message when it has one. */
-export function failureMessage(failure: unknown, fallback: string): string {
-  return failure instanceof Error && failure.message !== "" ? failure.message : fallback;
-}

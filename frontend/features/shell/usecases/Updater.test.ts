@@ -87,26 +87,34 @@ describe("Updater over the host", () => {
   it("turns a failed install or restart into a retry that installs again", async () => {
     shell.handlers.set(CHECK, () => ({ version: "0.2.0", notes: "", size: 1 }));
     shell.handlers.set(INSTALL, () => {
-      throw new Error("updater: signature mismatch");
+      throw new Error("updater: the signature of version 0.2.0 does not verify");
     });
     updater.start();
     await vi.waitFor(() => expect(state().status).toBe("AVAILABLE"));
 
     await updater.install();
-    expect(state()).toMatchObject({ status: "FAILED", error: "updater: signature mismatch" });
-    expect(warn).toHaveBeenCalledWith("[actualizacion] fallo la descarga", expect.any(Error));
+    // The user reads what happened in Spanish; the log keeps the host's own words.
+    expect(state()).toMatchObject({
+      status: "FAILED",
+      error:
+        "El archivo descargado no pasó la verificación de seguridad y no se instaló. Inténtalo más tarde.",
+    });
+    expect(warn).toHaveBeenCalledWith(
+      "[actualizacion] fallo la descarga",
+      new Error("updater: the signature of version 0.2.0 does not verify"),
+    );
 
     shell.handlers.set(INSTALL, () => null);
     await updater.install();
     expect(state().status).toBe("READY");
 
     shell.handlers.set(RESTART, () => {
-      throw new Error("el actualizador no esta activo en este build");
+      throw new Error("updater: no update has been installed");
     });
     await updater.restart();
     expect(state()).toMatchObject({
       status: "FAILED",
-      error: "el actualizador no esta activo en este build",
+      error: "Todavía no se instaló ninguna actualización. Vuelve a descargarla.",
     });
     expect(warn).toHaveBeenCalledWith("[actualizacion] no se pudo reiniciar", expect.any(Error));
 
@@ -130,8 +138,8 @@ describe("Updater over the host", () => {
 
 describe("Updater failures without an error object", () => {
   it.each([
-    ["install", "No se pudo descargar la actualización"],
-    ["restart", "No se pudo aplicar la actualización"],
+    ["install", "No se pudo descargar la actualización. Inténtalo de nuevo."],
+    ["restart", "No se pudo abrir la versión nueva. Cierra y vuelve a abrir Virelant."],
   ] as const)("%s falls back to a fixed reason", async (action, reason) => {
     const store = createStore();
     store.set(updateStateAtom, {

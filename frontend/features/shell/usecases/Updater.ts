@@ -2,11 +2,9 @@ import type { PrimitiveAtom } from "jotai";
 import type { HostUpdateBridge } from "../../../core/host";
 import type { AppStore } from "../../../core/state";
 import { updateStateAtom } from "../state/updateAtoms";
+import { updateFailureText } from "../domain/updateFailure";
 import {
-  INSTALL_FAILED_FALLBACK,
-  RESTART_FAILED_FALLBACK,
   accepts,
-  failureMessage,
   nextUpdateState,
   type UpdateEvent,
   type UpdateState,
@@ -17,6 +15,7 @@ export type UpdateHost = Pick<
   "isAvailable" | "check" | "install" | "restart" | "onAvailable" | "onProgress" | "onReady"
 >;
 
+/** Logs a failure with the host's own detail; the user sees a Spanish sentence instead. */
 type Warn = (message: string, error: unknown) => void;
 
 /**
@@ -73,7 +72,7 @@ export class Updater {
       this.warn("[actualizacion] fallo la descarga", error);
       this.apply({
         type: "installFailed",
-        message: failureMessage(error, INSTALL_FAILED_FALLBACK),
+        message: updateFailureText(error, "install"),
       });
       return;
     }
@@ -91,7 +90,7 @@ export class Updater {
       this.warn("[actualizacion] no se pudo reiniciar", error);
       this.apply({
         type: "restartFailed",
-        message: failureMessage(error, RESTART_FAILED_FALLBACK),
+        message: updateFailureText(error, "restart"),
       });
     }
   }

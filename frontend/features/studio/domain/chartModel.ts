@@ -21,6 +21,8 @@ export interface ChartResult {
 export interface ChartBlock {
   /** A random 21-character identifier made when the block is added. */
   id: string;
+  /** The request this result answers, as the user sent it. */
+  question: string;
   data: ChartResult;
 }
 

@@ -76,5 +76,5 @@ export function studioHarness(overrides: Partial<StudioService> = {}) {
     error: store.get(generationErrorAtom),
     blocks: store.get(chartBlocksAtom).map((block) => block.id),
   });
-  return { ...executors, store, shown, logger, service, generation };
+  return { ...executors, store, notices, shown, logger, service, generation };
 }

@@ -104,6 +104,7 @@ export function topic(fields: Partial<AnalysisTopic> = {}): AnalysisTopic {
 export function block(fields: Partial<ChartBlock> = {}): ChartBlock {
   return {
     id: "b1",
+    question: "Ventas por mes",
     data: { reply: "Aquí tienes las ventas.", charts: chartsOf(1) },
     ...fields,
   };

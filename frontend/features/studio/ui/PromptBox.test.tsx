@@ -58,6 +58,27 @@ describe("PromptBox", () => {
     });
   });
 
+  it.each([
+    ["Enter sends", { key: "Enter" }, true],
+    ["Shift+Enter adds a line", { key: "Enter", shiftKey: true }, false],
+    ["Enter ending a composition confirms it", { key: "Enter", isComposing: true }, false],
+    ["another key types", { key: "a" }, false],
+  ])("%s", async (_, key, sends) => {
+    const studio = fakeStudio();
+    renderStudio(<PromptBox />, studio);
+    type("Ventas por mes");
+    const typed = fireEvent.keyDown(area(), key);
+    // The browser's own handling (a new line) happens only when nothing prevented it.
+    expect(typed).toBe(!sends);
+    if (sends) {
+      await waitFor(() => expect(studio.service.generateDynamicCharts).toHaveBeenCalledTimes(1));
+      await waitFor(() => expect((area() as HTMLTextAreaElement).value).toBe(""));
+    } else {
+      await act(async () => {});
+      expect(studio.service.generateDynamicCharts).not.toHaveBeenCalled();
+    }
+  });
+
   it("takes a prefilled question, focuses it, clears the prefill and the earlier error", async () => {
     const studio = fakeStudio();
     renderStudio(<PromptBox />, studio);

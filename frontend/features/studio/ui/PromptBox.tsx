@@ -4,6 +4,7 @@ import { ArrowUp } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useForm } from "react-hook-form";
 import type { ChartProvider } from "../domain/chartModel";
+import { sendsRequest } from "../domain/promptKeys";
 import { chartPromptSchema, type ChartPromptForm } from "../domain/promptSchema";
 import { DEFAULT_CHART_PROVIDER } from "../domain/providers";
 import { promptPrefillAtom } from "../state/studioAtoms";
@@ -73,6 +74,12 @@ export function PromptBox() {
         aria-invalid={message !== undefined}
         aria-describedby={message !== undefined ? ERROR_ID : undefined}
         placeholder="Describe el gráfico que deseas generar"
+        onKeyDown={(event) => {
+          if (sendsRequest({ ...event, isComposing: event.nativeEvent.isComposing })) {
+            event.preventDefault();
+            void send();
+          }
+        }}
         disabled={sending}
         className="h-20 w-full resize-none bg-transparent px-1 text-sm text-white placeholder:text-zinc-500 focus:outline-none disabled:opacity-60"
       />

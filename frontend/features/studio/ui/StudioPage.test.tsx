@@ -60,27 +60,43 @@ describe("StudioPage", () => {
     expect(localStorage.getItem(GUIDE_SEEN_KEY)).toBe("1");
   });
 
-  it.each<[GenerationStatus, string | null, string[], string[]]>([
-    ["pending", null, ["Generando gráficos..."], ["Virelant", SUBTITLE]],
-    ["processing", null, ["Generando gráficos..."], ["Aquí tienes las ventas."]],
+  const WORKING = "Generando gráficos...";
+  const FAILED = "No se pudieron generar los gráficos";
+  it.each<[GenerationStatus, string | null, boolean, string[], string[]]>([
+    ["pending", null, false, [WORKING], ["Virelant", SUBTITLE]],
+    ["failed", "Sin datos suficientes", false, [FAILED, "Sin datos suficientes"], [SUBTITLE]],
+    // Earlier results stay, with the request under way or its failure as the last item.
+    ["processing", null, true, ["Aquí tienes las ventas.", WORKING], [FAILED, SUBTITLE]],
     [
       "failed",
       "Sin datos suficientes",
-      ["No se pudieron generar los gráficos", "Sin datos suficientes"],
-      ["Aquí tienes las ventas.", SUBTITLE],
+      true,
+      ["Aquí tienes las ventas.", FAILED, "Sin datos suficientes"],
+      [WORKING, SUBTITLE],
     ],
-    ["completed", null, ["Aquí tienes las ventas."], ["Virelant", SUBTITLE]],
-  ])("shows what a %s generation means", (status, error, shown, hidden) => {
-    const studio = fakeStudio();
-    studio.store.set(generationStatusAtom, status);
-    studio.store.set(generationErrorAtom, error);
-    if (status !== "pending") studio.store.set(chartBlocksAtom, [block()]);
-    renderStudio(<StudioPage />, studio);
-    for (const text of shown) expect(shownText(text)).not.toBeNull();
-    for (const text of hidden) expect(shownText(text)).toBeNull();
-  });
+    ["completed", null, true, ["Aquí tienes las ventas."], ["Virelant", SUBTITLE, WORKING]],
+  ])(
+    "shows what a %s generation means (error %j, earlier results %s)",
+    (status, error, withBlocks, shown, hidden) => {
+      const studio = fakeStudio();
+      studio.store.set(generationStatusAtom, status);
+      studio.store.set(generationErrorAtom, error);
+      if (withBlocks) studio.store.set(chartBlocksAtom, [block()]);
+      renderStudio(<StudioPage />, studio);
+      for (const text of shown) expect(shownText(text)).not.toBeNull();
+      for (const text of hidden) expect(shownText(text)).toBeNull();
+      if (withBlocks && status !== "completed") {
+        // The state of the request is the last item, under the results.
+        const result = screen.getByRole("region", { name: "Resultado" });
+        const state = screen.getByRole(status === "failed" ? "alert" : "status");
+        expect(
+          result.compareDocumentPosition(state) & Node.DOCUMENT_POSITION_FOLLOWING,
+        ).toBeTruthy();
+      }
+    },
+  );
 
-  it("shows a result without charts as its reply and save button over an empty grid", () => {
+  it("shows a result without charts as its question, reply and save button over an empty grid", () => {
     const studio = fakeStudio();
     studio.store.set(generationStatusAtom, "completed");
     studio.store.set(chartBlocksAtom, [
@@ -89,6 +105,7 @@ describe("StudioPage", () => {
     ]);
     renderStudio(<StudioPage />, studio);
     const [first, second] = screen.getAllByRole("region", { name: "Resultado" });
+    expect(within(first!).getByRole("heading", { name: "Ventas por mes" })).toBeTruthy();
     expect(within(first!).getByText("Primero")).toBeTruthy();
     expect(within(first!).getByRole("button", { name: "Guardar" })).toBeTruthy();
     expect(within(first!).queryAllByTestId("vega-chart")).toHaveLength(0);

@@ -25,6 +25,7 @@ export function StudioPage() {
   const guideButton = useRef<HTMLButtonElement>(null);
   const historyButton = useRef<HTMLButtonElement>(null);
   const viewerOpener = useRef<HTMLElement | null>(null);
+  const contentArea = useRef<HTMLDivElement>(null);
 
   const openGuide = () => {
     if (!guideSeen) {
@@ -63,12 +64,13 @@ export function StudioPage() {
       />
       {/* Focusable so the keyboard can scroll results that hold no control of their own. */}
       <div
+        ref={contentArea}
         role="region"
         aria-label="Contenido del Studio"
         tabIndex={0}
         className="min-h-0 flex-1 overflow-y-auto rounded-lg focus-visible:outline-1 focus-visible:outline-white/20"
       >
-        <StudioContent />
+        <StudioContent area={contentArea} />
       </div>
       <PromptBox />
       <SideSheet

@@ -77,6 +77,19 @@ describe("a job's outcome", () => {
     ]);
   });
 
+  it("keeps each result under the question its job was started with", async () => {
+    const h = studioHarness();
+    await h.studioFacade.submitChartRequest("Ventas por mes", DEFAULT_CHART_PROVIDER);
+    h.chartOutcome.acceptChartResult(RESULT);
+    h.service.generateDynamicCharts.mockResolvedValueOnce({ jobId: "job-2" });
+    await h.studioFacade.submitChartRequest("Clientes por región", DEFAULT_CHART_PROVIDER);
+    h.chartOutcome.acceptChartResult(RESULT);
+    expect(h.store.get(chartBlocksAtom).map((block) => block.question)).toEqual([
+      "Ventas por mes",
+      "Clientes por región",
+    ]);
+  });
+
   it("fails with the reason as the error text", async () => {
     const h = studioHarness();
     await h.studioFacade.submitChartRequest("ventas", DEFAULT_CHART_PROVIDER);

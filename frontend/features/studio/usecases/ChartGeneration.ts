@@ -49,6 +49,8 @@ export function createChartGeneration({
 }: ChartGenerationDeps): ChartGeneration {
   /** The current generation's outcome has been taken. */
   let handled = false;
+  /** What the current generation was asked; its result block shows it. */
+  let question = "";
 
   // A new job opens a new generation: the next outcome to arrive, of either job, is taken.
   // A start answer without a job leaves the flag as it was.
@@ -79,6 +81,9 @@ export function createChartGeneration({
         return false;
       }
       const jobId = typeof answer?.jobId === "string" && answer.jobId !== "" ? answer.jobId : null;
+      if (jobId !== null) {
+        question = prompt;
+      }
       setCurrentJob(jobId);
       store.set(generationStatusAtom, "processing");
       notices.success({
@@ -93,7 +98,7 @@ export function createChartGeneration({
         return;
       }
       handled = true;
-      store.set(chartBlocksAtom, (blocks) => [...blocks, { id: newId(), data: result }]);
+      store.set(chartBlocksAtom, (blocks) => [...blocks, { id: newId(), question, data: result }]);
       store.set(generationErrorAtom, null);
       store.set(currentChartJobAtom, null);
       store.set(generationStatusAtom, "completed");

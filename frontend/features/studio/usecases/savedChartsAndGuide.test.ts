@@ -14,6 +14,7 @@ import { savedSummary, studioHarness } from "../testing/studioHarness";
 
 const block = (id: string, reply?: string): ChartBlock => ({
   id,
+  question: "Ventas por mes",
   data: { reply: reply as string, charts: [{ spec: { mark: "line" } }] },
 });
 

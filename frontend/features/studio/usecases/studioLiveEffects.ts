@@ -55,20 +55,43 @@ function takeOutcome(job: JobReport, outcome: ChartOutcome, fallback: string): v
 }
 
 /**
+ * The final job states this part acted on. The feed is told of each (`markSeen`), so that
+ * the job's record, when a later sync brings it, is not taken for news: one outcome, one
+ * notice. A sync that answered before the outcome was taken still hands the record on;
+ * the record handler then finds the state here.
+ */
+function takenOutcomes() {
+  const taken = new Set<string>();
+  const key = (jobId: string, status: string) => `${jobId.toLowerCase()}:${status}`;
+  return {
+    note(context: LiveEffectsContext, jobId: string, status: string): void {
+      if (isFinalStatus(status)) {
+        taken.add(key(jobId, status));
+        context.markSeen(NotificationType.CHART_GENERATION, jobId, status);
+      }
+    },
+    has: (jobId: string, status: string) => taken.has(key(jobId, status)),
+  };
+}
+
+type TakenOutcomes = ReturnType<typeof takenOutcomes>;
+
+/**
  * Reads the current chart job while the stream is down: at once and then every interval,
  * and once after each reconnect, in case its event was lost meanwhile. It re-plans on every
  * change of the job or of the stream; an answer for an earlier plan is dropped, as the
  * job it speaks of may no longer be the one waited for.
  */
-export function chartJobPoller(
+function chartJobPoller(
   executors: StudioLiveExecutors,
   {
     store = appStore,
     logger = consoleLogger,
     pollIntervalMs = CHART_JOB_POLL_MS,
   }: StudioLiveOptions,
+  taken: TakenOutcomes,
 ): JobPoller {
-  return (stream) => {
+  return (stream, context) => {
     let plan = 0;
     let timer: ReturnType<typeof setInterval> | null = null;
 
@@ -76,6 +99,7 @@ export function chartJobPoller(
       try {
         const job = await executors.studioFacade.getChartJob(jobId);
         if (planned === plan) {
+          taken.note(context, jobId, job.status);
           takeOutcome(job, executors.chartOutcome, CHART_FAILED_FALLBACK);
         }
       } catch (error) {
@@ -128,6 +152,7 @@ export function studioLiveEffects(
 ): LiveEffectsExtension {
   const store = options.store ?? appStore;
   const { chartOutcome } = executors;
+  const taken = takenOutcomes();
 
   const chartEvent = (payload: unknown) => {
     const event = objectOf(payload);
@@ -143,18 +168,22 @@ export function studioLiveEffects(
     if (!isFinalStatus(record.status)) {
       return;
     }
+    if (taken.has(record.resourceId, record.status)) {
+      return;
+    }
     const current = store.get(currentChartJobAtom);
     if (current === null || current === "" || record.resourceId !== current) {
       showGenericNotice(record, context.notices);
       return;
     }
     const job = await executors.studioFacade.getChartJob(current);
+    taken.note(context, current, job.status);
     takeOutcome(job, chartOutcome, record.message ?? "");
   };
 
   return {
     events: { "chart-generation": chartEvent },
     records: { [NotificationType.CHART_GENERATION]: chartRecord },
-    jobPollers: [chartJobPoller(executors, { ...options, store })],
+    jobPollers: [chartJobPoller(executors, { ...options, store }, taken)],
   };
 }

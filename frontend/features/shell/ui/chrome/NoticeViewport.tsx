@@ -1,4 +1,5 @@
-import { Toaster } from "sileo";
+import type { MouseEvent } from "react";
+import { Toaster, sileo } from "sileo";
 import { NOTICE_DURATION_MS } from "../../../../core/notices";
 
 // The library capitalises every word of a title and styles itself without layers, so
@@ -12,13 +13,33 @@ const OPTIONS = {
   },
 };
 
-// Below the title bar, clear of the bell and the window buttons.
-const OFFSET = { top: 52, right: 12 };
+// In the middle of the title bar, which holds no control there (the sections are on its
+// left, the bell and the window buttons on its right), so a notice never lies over a
+// button of the page below. The notice's box is 350 pixels wide and its title line sits
+// at the box's right end: the box ends 128 pixels right of the window's middle, so that
+// at the smallest window (1024 pixels) the title line clears the section links and the
+// detail, which drops below for a moment, clears the controls at the right of a page's
+// header. The library pads its viewport by 12 pixels: the 40-pixel title line ends at the
+// bottom of the 44-pixel bar, and the detail begins under it.
+const OFFSET = { top: -8, right: "calc(50% - 140px)" };
+
+/** A click on a notice puts it away; only one shows at a time. */
+function dismissOnClick(event: MouseEvent<HTMLElement>) {
+  if (event.target instanceof Element && event.target.closest("[data-sileo-toast]") !== null) {
+    sileo.clear();
+  }
+}
 
 /**
- * Where notices show: the top right of the signed-in layout. Notices raised while it is not
- * on screen wait in the library's store and show when it mounts.
+ * Where notices show: the middle of the title bar, each dropping its detail below it for a
+ * moment. Only a notice's drawn shape takes the pointer (see the stylesheet), and a click
+ * on it dismisses it. Notices raised while it is not on screen wait in the library's store
+ * and show when it mounts.
  */
 export function NoticeViewport() {
-  return <Toaster position="top-right" theme="light" offset={OFFSET} options={OPTIONS} />;
+  return (
+    <div className="contents" onClick={dismissOnClick}>
+      <Toaster position="top-right" theme="light" offset={OFFSET} options={OPTIONS} />
+    </div>
+  );
 }

@@ -158,6 +158,24 @@ describe("GlobalEffects inside the desktop host", () => {
     expect(stream.subscriptions()).toBe(0);
   });
 
+  it("acts on the records an event's feed refresh brings, by their type's handler", async () => {
+    // The stream is up but missed the outcome: only the refresh after a progress event
+    // brings it.
+    const outcome = notificationRecord({ status: "FAILED", title: "Gráficos", message: "Falló" });
+    const handled: string[] = [];
+    const table = composeLiveEffects(shellLiveEffects, {
+      records: { chart_generation: (record) => void handled.push(record.status) },
+    });
+    const { stream, feed } = mount({ table, answers: [[outcome]] });
+    await stream.emit("sse:status", "connected");
+    await stream.emit("sse:chart-generation", '{"JobID":"job-1","Status":"PROCESSING"}');
+    await advance(799);
+    expect(feed.sync).not.toHaveBeenCalled();
+    await advance(1);
+    expect(feed.sync).toHaveBeenCalledTimes(1);
+    expect(handled).toEqual(["FAILED"]);
+  });
+
   it("refreshes the token when the stream is refused and stays signed in when that works", async () => {
     const { store, stream, sessions, deps } = mount();
     await stream.emit("sse:unauthorized", "");

@@ -24,7 +24,7 @@ import {
 } from "../../domain/connection";
 import { connectionStateAtom } from "../../state/connectionAtoms";
 import { DebouncedFeedRefresh, FEED_REFRESH_DELAY_MS } from "../../usecases/DebouncedFeedRefresh";
-import { runFallbackPass } from "../../usecases/fallbackPass";
+import { handleFeedRecords, runFallbackPass } from "../../usecases/fallbackPass";
 
 /** While live events cannot be relied on, the feed is polled this often. */
 export const FALLBACK_POLL_MS = 3000;
@@ -74,29 +74,41 @@ export function GlobalEffects({ table, deps: overrides }: GlobalEffectsProps) {
   const signedInHooksRan = useRef(false);
   const [streamWatch] = useState(() => createStreamWatch({ down, reconnects: 0 }));
 
-  const refresher = useMemo(
-    () => new DebouncedFeedRefresh(feed, refreshDelayMs),
-    [feed, refreshDelayMs],
-  );
+  // The handlers ask for refreshes through the context, and the refresh hands the records
+  // it brings to the handlers with that context: the ref closes the circle.
+  const refresher = useRef<DebouncedFeedRefresh | null>(null);
   const context = useMemo<LiveEffectsContext>(
     () => ({
       markSeen: (type, resourceId, status) => feed.markSeen(type, resourceId, status),
-      refreshFeedSoon: () => refresher.request(),
+      refreshFeedSoon: () => refresher.current?.request(),
       notices,
       currentUserId: () => store.get(userAtom)?.id ?? null,
     }),
-    [feed, refresher, notices, store],
+    [feed, notices, store],
   );
+  useEffect(() => {
+    const refresh = new DebouncedFeedRefresh(
+      feed,
+      (records) => handleFeedRecords(records, { table, context, isActive: () => active.current }),
+      refreshDelayMs,
+    );
+    refresher.current = refresh;
+    return () => {
+      refresh.cancel();
+      if (refresher.current === refresh) {
+        refresher.current = null;
+      }
+    };
+  }, [feed, table, context, refreshDelayMs]);
 
   useEffect(() => {
     active.current = true;
     return () => {
       active.current = false;
-      refresher.cancel();
       // The next signed-in visit starts from a stream that is still opening.
       store.set(connectionStateAtom, ConnectionState.CONNECTING);
     };
-  }, [refresher, store]);
+  }, [store]);
 
   // 1. The notifications feed follows the presence of the access token.
   useEffect(() => {

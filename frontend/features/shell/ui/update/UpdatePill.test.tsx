@@ -86,7 +86,7 @@ describe("UpdatePill inside the desktop host", () => {
     }));
     shell.handlers.set("virelant.UpdateService.Install", () => install.promise);
     shell.handlers.set("virelant.UpdateService.Restart", () => {
-      throw new Error("updater: no se pudo lanzar la version nueva");
+      throw new Error("updater: cannot start /opt/virelant/virelant: no such file or directory");
     });
     renderPill(new HostUpdateBridge());
 
@@ -115,7 +115,7 @@ describe("UpdatePill inside the desktop host", () => {
 
     const retry = screen.getByRole("button", {
       name: "Reintentar actualización",
-      description: "updater: no se pudo lanzar la version nueva",
+      description: "No se pudo abrir la versión nueva. Cierra y vuelve a abrir Virelant.",
     });
     await act(async () => fireEvent.click(retry));
     expect(shell.calls.map((call) => call.name)).toEqual([
