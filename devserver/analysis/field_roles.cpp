@@ -1,10 +1,12 @@
 #include "devserver/analysis/field_roles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "devserver/analysis/date_values.h"
 #include "devserver/analysis/spanish_text.h"
+#include "devserver/workbooks/workbook.h"
 
 namespace devserver::analysis {
 
@@ -33,15 +35,25 @@ FieldProfile profile_field(const DatasetField& field, const std::vector<nlohmann
     std::size_t iso_dates = 0;
     std::size_t serial_dates = 0;
     std::size_t long_texts = 0;
+    std::size_t booleans = 0;
+    std::size_t whole_numbers = 0;
     std::set<std::string> distinct;
+    std::set<std::string> texts;
     for (const auto& row : sample) {
         const auto value = row.find(field.name);
         if (value == row.end() || value->is_null()) {
             continue;
         }
         ++present;
+        if (value->is_boolean()) {
+            ++booleans;
+        }
         if (value->is_number()) {
             ++numbers;
+            const double number = value->get<double>();
+            if (std::floor(number) == number) {
+                ++whole_numbers;
+            }
             if (day_of(*value, true)) {
                 ++serial_dates;
             }
@@ -55,12 +67,19 @@ FieldProfile profile_field(const DatasetField& field, const std::vector<nlohmann
         }
         if (distinct.size() <= kMostValues) {
             distinct.insert(value->dump());
+            texts.insert(category_text(*value));
         }
     }
     if (present == 0) {
         return profile;
     }
     profile.numeric = numbers == present;
+    profile.boolean = booleans == present;
+    profile.integers = profile.numeric && whole_numbers == present;
+    profile.distinct = distinct.size();
+    if (distinct.size() <= kMostValues) {
+        profile.values.assign(texts.begin(), texts.end());
+    }
     const bool says_date = name_says_date(field.name);
     // Dates: mostly ISO text, or serial days in a field named like a date; a field loaded
     // before and after dates were read as text holds both.
@@ -85,6 +104,18 @@ FieldProfile profile_field(const DatasetField& field, const std::vector<nlohmann
 }
 
 }  // namespace
+
+std::string category_text(const nlohmann::json& value) {
+    if (value.is_boolean()) {
+        return value.get<bool>() ? "Sí" : "No";
+    }
+    return value_text(value);
+}
+
+bool FieldProfile::groupable() const {
+    return role == FieldRole::kDimension || boolean ||
+           (integers && role == FieldRole::kMeasure && distinct > 1 && distinct <= kFewValues);
+}
 
 const FieldProfile* EntityProfile::field(const std::string& name) const {
     for (const auto& f : fields) {

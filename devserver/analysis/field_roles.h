@@ -23,6 +23,16 @@ struct FieldProfile {
     bool numeric = false;  // every value present is a number
     // A date field of numbers or mixed values: numbers in it are serial days.
     bool serial_days = false;
+    bool boolean = false;   // every value present is true or false
+    bool integers = false;  // numeric, and every value a whole number
+    // Distinct values in the sample (counted up to a few dozen), and the texts of them
+    // when they are few enough to be named in a request: "Lima", "Café", "6", "Sí".
+    std::size_t distinct = 0;
+    std::vector<std::string> values;
+
+    // Whether a request may group by it: categories, booleans and numbers with few
+    // distinct whole values ("cilindros": 4, 6 and 8).
+    bool groupable() const;
 };
 
 struct EntityProfile {
@@ -36,6 +46,9 @@ struct EntityProfile {
     // The measures, the one a request means when it names none (a total, an amount...) first.
     std::vector<const FieldProfile*> measures_headline_first() const;
 };
+
+// A value as a category label: "Sí"/"No" for booleans, numbers and texts as written.
+std::string category_text(const nlohmann::json& value);
 
 // Whether the field's name says it is what the table adds up: "Total", "Importe", "Ventas"...
 bool is_headline_measure(const FieldProfile& field);

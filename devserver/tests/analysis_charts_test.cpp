@@ -193,19 +193,28 @@ TEST_F(ChartRequests, TheReplyStatesTheLeaderWithSpanishNumbers) {
     // Norte: 120,5 + 40 + 30 + 110 = 300,5 of 770,75 (39 %).
     ASSERT_EQ(by_region[0].first, "Norte");
     const auto answer = ask("importe por región");
-    EXPECT_EQ(answer.reply.rfind("Norte lidera con 300,50 de Importe (39 % del total).", 0), 0u)
+    EXPECT_EQ(answer.reply.rfind(
+                  "Suma de Importe por Región. Norte lidera con 300,50 de Importe (39 % del total).", 0),
+              0u)
         << answer.reply;
     EXPECT_NEAR(by_region[0].second / whole, 0.39, 0.005);
     EXPECT_EQ(answer.charts[0].spec["encoding"]["y"]["title"], "Importe (suma)");
 
     // A grouping the table does not have is said before the finding, in the request's words.
     const auto unknown = ask("importe por sucursal en barras");
-    EXPECT_EQ(unknown.reply.rfind("No encontré «sucursal» en Ventas; agrupé por Región. Norte lidera", 0), 0u)
+    EXPECT_EQ(
+        unknown.reply.rfind(
+            "Suma de Importe por Región. No encontré «sucursal» en Ventas; agrupé por Región. Norte lidera",
+            0),
+        0u)
         << unknown.reply;
     ASSERT_EQ(unknown.charts.size(), 1u);
 
     const auto by_month = ask("evolución de la cantidad por mes");
-    EXPECT_EQ(by_month.reply.rfind("Cantidad pasó de 3 en noviembre de 2025 a 1 en abril de 2026", 0), 0u)
+    EXPECT_EQ(
+        by_month.reply.rfind(
+            "Suma de Cantidad por mes. Cantidad pasó de 3 en noviembre de 2025 a 1 en abril de 2026", 0),
+        0u)
         << by_month.reply;
 }
 
