@@ -159,6 +159,8 @@ public:
                 compared_.push_back(days);
                 labels_.push_back(short_label(period, days));
                 out.compared_labels.push_back(resolved_label(period, days));
+                out.compared_series.push_back(labels_.back());
+                out.compared_starts.push_back(days.first);
             }
         }
     }

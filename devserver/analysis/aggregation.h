@@ -58,6 +58,9 @@ struct Aggregation {
     // ("últimos 6 meses (de noviembre de 2025 a abril de 2026)").
     std::string period_label;
     std::vector<std::string> compared_labels;
+    // The compared periods as the chart's series name them, and their first days.
+    std::vector<std::string> compared_series;
+    std::vector<long long> compared_starts;
     // Periods without rows drawn as zero.
     std::size_t filled_gaps = 0;
 };

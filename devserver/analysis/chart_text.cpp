@@ -100,8 +100,16 @@ std::string label_text(const ChartPlan& plan, const std::string& label) {
     return plan.group && plan.group->time ? period_text(label) : label;
 }
 
+std::string comparison_finding(const ChartPlan& plan, const std::string& measure,
+                               const Aggregation& aggregation);
+
 std::string category_finding(const ChartPlan& plan, const std::string& measure,
                              const Aggregation& aggregation) {
+    if (plan.compare_values) {
+        if (auto text = comparison_finding(plan, measure, aggregation); !text.empty()) {
+            return text;
+        }
+    }
     const auto& rows = aggregation.rows;
     const auto& first = rows.front();
     std::string text = label_text(plan, first.group);
@@ -124,6 +132,10 @@ std::string category_finding(const ChartPlan& plan, const std::string& measure,
 
 std::string time_finding(const ChartPlan& plan, const std::string& measure, const Aggregation& aggregation) {
     const auto& rows = aggregation.rows;
+    const bool weeks = aggregation.unit == TimeUnit::kWeek;
+    const auto period_text = [weeks](const std::string& bucket) {
+        return (weeks ? "la semana del " : "") + analysis::period_text(bucket);
+    };
     if (rows.size() == 1) {
         return subject(plan, measure) + " fue de " + spanish_number(rows.front().value) + " en " +
                period_text(rows.front().group) + ".";
@@ -151,17 +163,18 @@ std::string time_finding(const ChartPlan& plan, const std::string& measure, cons
     return text;
 }
 
-// "2026 suma 1.200 y 2025 suma 900: 300 más (+33 %).": two things compared, and by how much.
+// "2025: 900 de Importe; 2026: 1.200 de Importe. Diferencia de 2026 respecto de 2025: +300
+// (+33 %).": two periods compared, and by how much.
 std::string difference(const ChartPlan& plan, const std::string& measure, const std::string& a,
                        double a_value, const std::string& b, double b_value) {
-    std::string text =
-        a + ": " + amount(plan, measure, a_value) + "; " + b + ": " + amount(plan, measure, b_value) +
-        ". Diferencia: " + std::string(b_value - a_value > 0 ? "+" : "") + spanish_number(b_value - a_value);
+    std::string text = a + ": " + amount(plan, measure, a_value) + "; " + b + ": " +
+                       amount(plan, measure, b_value) + ". Diferencia de " + b + " respecto de " + a + ": " +
+                       std::string(b_value - a_value > 0 ? "+" : "") + spanish_number(b_value - a_value);
     if (a_value > 0) {
         const double change = std::round((b_value - a_value) / a_value * 100);
         text += " (" + std::string(change > 0 ? "+" : "") + spanish_number(change) + " %)";
     }
-    return text + " de " + b + " respecto de " + a + ".";
+    return text + ".";
 }
 
 std::string comparison_finding(const ChartPlan& plan, const std::string& measure,
@@ -169,7 +182,8 @@ std::string comparison_finding(const ChartPlan& plan, const std::string& measure
     // The compared things in the order asked, each with its aggregate over the groups
     // shown (a sum of sums, a count of counts; otherwise the aggregate of its rows).
     std::vector<std::pair<std::string, double>> totals;
-    const bool as_groups = !plan.compared.empty() && !plan.group;
+    const bool as_groups = (!plan.compared.empty() && !plan.group) ||
+                           (plan.compare_values && !plan.series && plan.compared.empty());
     for (const auto& row : aggregation.rows) {
         const auto& name = as_groups ? row.group : row.series;
         auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == name; });
@@ -186,7 +200,34 @@ std::string comparison_finding(const ChartPlan& plan, const std::string& measure
     if (!additive) {
         return "Se comparan " + totals[0].first + " y " + totals[1].first + " grupo a grupo.";
     }
-    return difference(plan, measure, totals[0].first, totals[0].second, totals[1].first, totals[1].second);
+    if (!plan.compared.empty()) {
+        // Periods: the later one against the earlier.
+        const auto& starts = aggregation.compared_starts;
+        const auto& labels = aggregation.compared_series;
+        const auto start_of = [&](const std::string& label) {
+            const auto it = std::find(labels.begin(), labels.end(), label);
+            return it == labels.end() ? 0 : starts[static_cast<std::size_t>(it - labels.begin())];
+        };
+        if (start_of(totals[0].first) > start_of(totals[1].first)) {
+            std::swap(totals[0], totals[1]);
+        }
+        return difference(plan, measure, totals[0].first, totals[0].second, totals[1].first,
+                          totals[1].second);
+    }
+    // Values: the larger one, and by how much.
+    if (totals[1].second > totals[0].second) {
+        std::swap(totals[0], totals[1]);
+    }
+    std::string text = totals[0].first + ": " + amount(plan, measure, totals[0].second) + "; " +
+                       totals[1].first + ": " + amount(plan, measure, totals[1].second) + ". " +
+                       totals[0].first + " supera a " + totals[1].first + " en " +
+                       spanish_number(totals[0].second - totals[1].second);
+    if (totals[1].second > 0) {
+        text += " (+" +
+                spanish_number(std::round((totals[0].second - totals[1].second) / totals[1].second * 100)) +
+                " %)";
+    }
+    return text + ".";
 }
 
 std::string series_finding(const ChartPlan& plan, const std::string& measure,
@@ -410,7 +451,9 @@ std::string chart_finding(const ChartPlan& plan, const std::string& measure, con
         return comparison_finding(plan, measure, aggregation);
     }
     if (!plan.group) {
-        return subject(plan, measure) + " de " + display_name(plan.entity->entity.name) + " es " +
+        const bool summed = plan.aggregate == Aggregate::kSum && !counting(plan, measure);
+        return (summed ? "La suma de " + measure : subject(plan, measure)) + " de " +
+               display_name(plan.entity->entity.name) + " es " +
                spanish_number(aggregation.rows.front().value) + ".";
     }
     if (plan.series || !plan.compared.empty()) {

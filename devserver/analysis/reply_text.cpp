@@ -64,6 +64,10 @@ std::string joined(const std::vector<std::string>& items, const std::string& las
     for (std::size_t i = 0; i < items.size(); ++i) {
         out += (i == 0 ? "" : (i + 1 == items.size() ? last : ", ")) + items[i];
     }
+    // "frente a el año anterior" is said "frente al año anterior".
+    for (auto at = out.find(" a el "); at != std::string::npos; at = out.find(" a el ", at)) {
+        out.replace(at, 6, " al ");
+    }
     return out;
 }
 

@@ -166,6 +166,15 @@ private:
         const auto* named = first_named(FieldRole::kDate);
         return named != nullptr ? named : entity_.first(FieldRole::kDate);
     }
+    const FieldProfile* year_field() const {
+        for (const auto& field : entity_.fields) {
+            if (field.integers && std::any_of(field.name_words.begin(), field.name_words.end(),
+                                              [](const std::string& w) { return synonyms(w, "año"); })) {
+                return &field;
+            }
+        }
+        return nullptr;
+    }
     std::string typed(std::size_t p) const { return p < typed_.size() ? typed_[p] : std::string(at(p)); }
     void refuse(std::string why) {
         if (plan_.refusal.empty()) {
@@ -232,6 +241,15 @@ private:
         }
         const auto* date = date_field();
         if (date == nullptr) {
+            // "en 2020" of a table with a field of years and no dates: that field's value.
+            const auto* years = year_field();
+            if (periods.size() == 1 && years != nullptr && periods.front().label.size() == 4 &&
+                std::find(years->values.begin(), years->values.end(), periods.front().label) !=
+                    years->values.end()) {
+                add_filter(*years, periods.front().label, false);
+                filtered_.insert(years->name);
+                return;
+            }
             refuse("No encontré fechas en " + display_name(entity_.entity.name) + " para filtrar por «" +
                    periods.front().label + "».");
             return;
@@ -261,6 +279,12 @@ private:
             }
             // "los 3 mejores productos por importe": a measure after "por" ranks, it
             // does not group; a number of few whole values ("por cilindros") groups.
+            if (field->role == FieldRole::kOther) {
+                mark(p, p + mention->length);
+                plan_.notes.push_back("No puedo agrupar por " + field->name +
+                                      ": casi cada fila tiene un valor propio.");
+                return std::nullopt;
+            }
             if (!field->groupable() || (field->role == FieldRole::kMeasure && !numbers_group(*field))) {
                 return std::nullopt;
             }
@@ -303,7 +327,8 @@ private:
                         [](const std::string& w) { return synonyms(w, "cantidad"); })) {
             return false;
         }
-        return std::none_of(mentions_.begin(), mentions_.end(), [](const Mention& m) {
+        const bool ranks = any_keyword(kHighWords) || any_keyword(kLowWords);
+        return !ranks || std::none_of(mentions_.begin(), mentions_.end(), [](const Mention& m) {
             return m.kind == Mention::Kind::kField && m.field->role == FieldRole::kDimension &&
                    !m.field->boolean;
         });
