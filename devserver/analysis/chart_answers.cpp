@@ -104,7 +104,10 @@ std::string unknown_words(std::string_view request) {
 
 ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_id, std::string_view request) {
     using namespace analysis;
-    const auto profiles = profile_entities(datasets, tenant_id);
+    auto profiles = profile_entities(datasets, tenant_id);
+    for (auto& profile : profiles) {
+        complete_values(datasets, profile);
+    }
     const auto plan = read_chart_request(request, profiles);
     if (!plan) {
         const auto unknown = unknown_words(request);

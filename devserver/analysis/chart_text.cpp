@@ -357,7 +357,8 @@ std::string chart_title(const ChartPlan& plan, const std::string& measure, const
     if (!aggregation.compared_labels.empty()) {
         title += ": " + aggregation.compared_labels.front();
         for (std::size_t i = 1; i < aggregation.compared_labels.size(); ++i) {
-            title += " frente a " + aggregation.compared_labels[i];
+            const auto& label = aggregation.compared_labels[i];
+            title += label.rfind("el ", 0) == 0 ? " frente al " + label.substr(3) : " frente a " + label;
         }
     }
     if (!aggregation.period_label.empty()) {

@@ -18,6 +18,8 @@ constexpr std::size_t kSampleRows = 400;
 constexpr std::size_t kLongText = 60;
 constexpr std::size_t kFewValues = 12;
 constexpr std::size_t kMostValues = 60;
+// Values a request may name of one category, read from every row.
+constexpr std::size_t kMostNamedValues = 500;
 
 bool name_says_code(const std::vector<std::string>& name_words) {
     return std::any_of(name_words.begin(), name_words.end(), [](const std::string& word) {
@@ -99,6 +101,9 @@ FieldProfile profile_field(const DatasetField& field, const std::vector<nlohmann
         distinct.size() <= kFewValues || (distinct.size() <= kMostValues && distinct.size() * 2 <= present);
     if (few && long_texts * 2 < present) {
         profile.role = FieldRole::kDimension;
+    } else if (long_texts * 2 < present && booleans == 0 && distinct.size() * 10 < present * 9) {
+        // Not one value per row, as names and codes have.
+        profile.many_values = true;
     }
     return profile;
 }
@@ -143,6 +148,33 @@ std::vector<const FieldProfile*> EntityProfile::with_role(FieldRole role) const 
         }
     }
     return out;
+}
+
+void complete_values(Datasets& datasets, EntityProfile& profile) {
+    std::vector<std::string> fields;
+    for (const auto& field : profile.fields) {
+        if (field.role == FieldRole::kDimension && !field.boolean && !field.numeric) {
+            fields.push_back(field.name);
+        }
+    }
+    if (fields.empty()) {
+        return;
+    }
+    std::vector<std::set<std::string>> seen(fields.size());
+    for (const auto& row : datasets.columns(profile.entity, fields)) {
+        for (std::size_t i = 0; i < fields.size() && i < row.size(); ++i) {
+            if (!row[i].is_null() && seen[i].size() < kMostNamedValues) {
+                seen[i].insert(category_text(row[i]));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (auto& field : profile.fields) {
+            if (field.name == fields[i]) {
+                field.values.assign(seen[i].begin(), seen[i].end());
+            }
+        }
+    }
 }
 
 std::vector<EntityProfile> profile_entities(Datasets& datasets, const std::string& tenant_id) {

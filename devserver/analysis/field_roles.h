@@ -29,6 +29,9 @@ struct FieldProfile {
     // when they are few enough to be named in a request: "Lima", "Café", "6", "Sí".
     std::size_t distinct = 0;
     std::vector<std::string> values;
+    // Text of many values ("Cliente"): not a category to group by unasked, but one a
+    // request may name ("top 10 clientes"); codes and free text are not.
+    bool many_values = false;
 
     // Whether a request may group by it: categories, booleans and numbers with few
     // distinct whole values ("cilindros": 4, 6 and 8).
@@ -52,6 +55,10 @@ std::string category_text(const nlohmann::json& value);
 
 // Whether the field's name says it is what the table adds up: "Total", "Importe", "Ventas"...
 bool is_headline_measure(const FieldProfile& field);
+
+// The values of the entity's categories read from every row, not only from the sample
+// the roles were judged on, so a request naming a rare one finds it.
+void complete_values(Datasets& datasets, EntityProfile& profile);
 
 // Profiles of the tenant's entities that hold rows, the one with most rows first.
 std::vector<EntityProfile> profile_entities(Datasets& datasets, const std::string& tenant_id);

@@ -110,6 +110,12 @@ std::string understood_line(const ChartPlan& plan, const std::string& measure,
     if (!aggregation.compared_labels.empty()) {
         text += ", " + joined(aggregation.compared_labels, " frente a ");
     }
+    if (!plan.limit && plan.group && !plan.group->time && aggregation.other_groups == 0 &&
+        aggregation.shown_groups < aggregation.groups) {
+        // The chart's cap: said here, so a cut list is never taken for the whole.
+        text += ", los " + std::to_string(aggregation.shown_groups) +
+                (plan.lowest ? " menores de " : " mayores de ") + std::to_string(aggregation.groups);
+    }
     if (plan.limit && plan.group && !plan.group->time) {
         const bool one = *plan.limit == 1;
         text += one ? (plan.lowest ? ", el menor" : ", el mayor")

@@ -279,6 +279,11 @@ private:
             }
             // "los 3 mejores productos por importe": a measure after "por" ranks, it
             // does not group; a number of few whole values ("por cilindros") groups.
+            if (field->many_values) {
+                grouped_.insert(field->name);
+                end = p + mention->length;
+                return Grouping{field->name, false, std::nullopt};
+            }
             if (field->role == FieldRole::kOther) {
                 mark(p, p + mention->length);
                 plan_.notes.push_back("No puedo agrupar por " + field->name +
@@ -362,8 +367,9 @@ private:
         if (std::none_of(found.begin(), found.end(), [](const Grouping& g) { return !g.time; })) {
             for (const auto& mention : mentions_) {
                 const auto* field = mention.field;
-                if (mention.kind == Mention::Kind::kField && field->role == FieldRole::kDimension &&
-                    !field->boolean && grouped_.count(field->name) == 0 && !value_follows(mention)) {
+                if (mention.kind == Mention::Kind::kField &&
+                    (field->role == FieldRole::kDimension || field->many_values) && !field->boolean &&
+                    grouped_.count(field->name) == 0 && !value_follows(mention)) {
                     grouped_.insert(field->name);
                     found.push_back(Grouping{field->name, false, std::nullopt});
                     break;
@@ -668,6 +674,8 @@ private:
         if (low && !high) {
             plan_.lowest = true;
         }
+        // "más vendidos", "los que menos": an order of groups, not one figure.
+        ranking_ = high || low;
     }
 
     // Words that were read as nothing: named in the reply, and a capitalised one (or one
@@ -780,7 +788,7 @@ private:
             const bool along_time =
                 plan_.mark_asked && (plan_.mark == Mark::kLine || plan_.mark == Mark::kArea);
             const bool wants_groups =
-                plan_.mark_asked || plan_.limit || plan_.share || !plan_.unknown_groups.empty();
+                plan_.mark_asked || plan_.limit || plan_.share || ranking_ || !plan_.unknown_groups.empty();
             if (!wants_groups) {
                 // Nothing groups: one figure ("promedio de precio", "¿cuánto vendimos en 2026?").
                 plan_.mark = Mark::kText;
@@ -878,6 +886,7 @@ private:
     std::optional<std::size_t> aggregate_at_;
     bool counting_ = false;
     bool comparing_ = false;
+    bool ranking_ = false;
 };
 
 bool only_chart_talk(const Words& tokens) {
