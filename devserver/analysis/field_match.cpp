@@ -38,14 +38,13 @@ bool matches_at(const Words& tokens, std::size_t position, const Words& name, bo
     return true;
 }
 
-// "Ventas 2024 03" is named by "ventas": the sheet's date suffix is not said aloud.
+// "Ventas 2024 03" and "Ventas (muestra)" are named by "ventas": a sheet's date suffix or
+// a note in parentheses is not said aloud.
 std::size_t entity_named_at(const Words& tokens, std::size_t position, const Words& name) {
     if (matches_at(tokens, position, name, false)) {
         return name.size();
     }
-    if (name.size() > 1 &&
-        std::all_of(name.begin() + 1, name.end(), [](const std::string& w) { return all_digits(w); }) &&
-        matches_at(tokens, position, Words{name[0]}, false)) {
+    if (name.size() > 1 && matches_at(tokens, position, Words{name[0]}, false)) {
         return 1;
     }
     return 0;

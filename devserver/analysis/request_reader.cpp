@@ -935,10 +935,15 @@ std::optional<ChartPlan> read_chart_request(std::string_view request,
     const EntityProfile* best = nullptr;
     std::vector<Mention> best_mentions;
     std::size_t best_cover = 0;
-    const auto names_entity = [](const std::vector<Mention>& mentions) {
-        return std::any_of(mentions.begin(), mentions.end(),
-                           [](const Mention& m) { return m.kind == Mention::Kind::kEntity; });
+    // "cuántos productos hay": the entity's name said, even where a field of the same
+    // name read the word.
+    const auto names_entity = [&tokens](const EntityProfile& entity) {
+        return !entity.name_words.empty() &&
+               std::any_of(tokens.begin(), tokens.end(), [&](const std::string& word) {
+                   return same_word(word, entity.name_words.front());
+               });
     };
+    bool best_named = false;
     for (const auto& entity : entities) {
         auto mentions = mentions_of(tokens, entity);
         const auto cover = coverage(mentions);
@@ -947,10 +952,11 @@ std::optional<ChartPlan> read_chart_request(std::string_view request,
         }
         // More of the request read wins; then the entity the request names; then the
         // larger one (entities come largest first).
-        if (best == nullptr || cover > best_cover ||
-            (cover == best_cover && names_entity(mentions) && !names_entity(best_mentions))) {
+        const bool named = names_entity(entity);
+        if (best == nullptr || cover > best_cover || (cover == best_cover && named && !best_named)) {
             best = &entity;
             best_cover = cover;
+            best_named = named;
             best_mentions = std::move(mentions);
         }
     }

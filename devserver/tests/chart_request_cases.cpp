@@ -119,7 +119,7 @@ Fixture cars() {
                 std::move(rows));
 }
 
-// Orders with two dates and two yes/no fields.
+// Orders with two dates and two yes/no fields, in a table whose name carries a note.
 Fixture orders() {
     const char* channels[] = {"Web", "Tienda", "Teléfono"};
     std::vector<FixtureRow> rows;
@@ -132,7 +132,7 @@ Fixture orders() {
                         {"Urgente", i % 4 == 0},
                         {"Total", 20 + (i * 41) % 150 + 0.25 * (i % 4)}});
     }
-    return make("pedidos", "Pedidos",
+    return make("pedidos", "Pedidos (web)",
                 {"Fecha de pedido", "Fecha de entrega", "Canal", "Pagado", "Urgente", "Total"},
                 std::move(rows));
 }
@@ -757,10 +757,11 @@ std::vector<RequestCase> make_cases() {
         {P, "total por canal", O::kChart, sum("Total").by(field("Canal")), "Suma de Total por Canal."},
         {P, "cuántos pedidos pagados hay por canal", O::kChart,
          count().by(field("Canal")).where(is("Pagado", {"Sí"})),
-         "Número de registros de Pedidos por Canal, solo con Pagado."},
+         "Número de registros de Pedidos (web) por Canal, solo con Pagado."},
         {P, "cuántos pedidos no pagados hay por canal", O::kChart,
          count().by(field("Canal")).where(is("Pagado", {"No"}))},
         {P, "total por pagado", O::kChart, sum("Total").by(field("Pagado"))},
+        {P, "cantidad de pedidos por canal", O::kChart, count().by(field("Canal"))},
         {P, "total por urgente y canal", O::kChart, sum("Total").by(field("Urgente")).colour(field("Canal"))},
         {P, "cuántos pedidos urgentes hay", O::kFigure, count().where(is("Urgente", {"Sí"}))},
         {P, "total de pedidos urgentes por canal", O::kChart,
