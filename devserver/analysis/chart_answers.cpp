@@ -105,10 +105,15 @@ std::string unknown_words(std::string_view request) {
 ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_id, std::string_view request) {
     using namespace analysis;
     auto profiles = profile_entities(datasets, tenant_id);
-    for (auto& profile : profiles) {
-        complete_values(datasets, profile);
+    auto plan = read_chart_request(request, profiles);
+    // A word left unread may be a value the sample of rows missed: read the categories'
+    // values from every row and the request again.
+    if (!plan || !plan->notes.empty() || !plan->refusal.empty()) {
+        for (auto& profile : profiles) {
+            complete_values(datasets, profile);
+        }
+        plan = read_chart_request(request, profiles);
     }
-    const auto plan = read_chart_request(request, profiles);
     if (!plan) {
         const auto unknown = unknown_words(request);
         return {what_can_be_asked(

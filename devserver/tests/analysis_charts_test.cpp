@@ -292,5 +292,30 @@ TEST_F(ChartRequests, TheGuideListsEachEntityWithExamplesThatDrawAChart) {
     }
 }
 
+// Roles are judged on a sample of rows; a value a request names is looked for in every row.
+TEST(ChartRequestValues, AValueBeyondTheSampledRowsIsFound) {
+    auto opened = Store::open(":memory:");
+    ASSERT_TRUE(opened) << opened.error();
+    auto& store = **opened;
+    ASSERT_TRUE(store.exec("INSERT INTO tenants (id, name, created_ms) VALUES ('t1', 'Uno', 0)"));
+    Datasets datasets(store);
+    Table ventas{"Ventas", {"Región", "Producto", "Importe"}, {}, {}};
+    double tumbes = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const bool last = i == 999;
+        ventas.rows.push_back(
+            {last ? "Tumbes" : (i % 2 == 0 ? "Norte" : "Sur"), i % 3 == 0 ? "Café" : "Té", i + 1});
+        tumbes += last ? i + 1 : 0;
+    }
+    ASSERT_TRUE(datasets.load("t1", "job-1", {ventas}));
+    const auto answer = answer_chart_request(datasets, "t1", "importe de Tumbes por producto");
+    ASSERT_EQ(answer.charts.size(), 1u) << answer.reply;
+    EXPECT_EQ(answer.reply.rfind("Suma de Importe por Producto, solo Tumbes.", 0), 0u) << answer.reply;
+    const auto& values = answer.charts[0].spec["data"]["values"];
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0]["grupo"], "Café");
+    EXPECT_EQ(values[0]["valor"].get<double>(), tumbes);
+}
+
 }  // namespace
 }  // namespace devserver::testing
