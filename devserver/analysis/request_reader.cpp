@@ -818,6 +818,17 @@ private:
     }
 
     const FieldProfile* first_dimension() const {
+        // "los más vendidos" are products, where the table has them.
+        const bool sold = std::any_of(tokens_.begin(), tokens_.end(), [](const std::string& word) {
+            return is_one_of(word, {"vendido", "vendida"});
+        });
+        for (const auto* field : entity_.with_role(FieldRole::kDimension)) {
+            if (sold && filtered_.count(field->name) == 0 &&
+                std::any_of(field->name_words.begin(), field->name_words.end(),
+                            [](const std::string& w) { return synonyms(w, "producto"); })) {
+                return field;
+            }
+        }
         for (const auto* field : entity_.with_role(FieldRole::kDimension)) {
             if (filtered_.count(field->name) == 0 || plan_.compare_values) {
                 return field;

@@ -547,6 +547,7 @@ std::vector<RequestCase> make_cases() {
         {S, "productos más vendidos", O::kChart, sum("Cantidad").by(product),
          "Suma de Cantidad por Producto."},
         {S, "los 3 productos más vendidos", O::kChart, sum("Cantidad").by(product).top(3)},
+        {S, "los más vendidos", O::kChart, sum("Cantidad").by(product), "Suma de Cantidad por Producto."},
         {S, "los 5 clientes con más cantidad en 2025", O::kChart,
          sum("Cantidad").by(field("Cliente")).where(in_year(fecha, 2025)).top(5)},
         {S, "importe por región de mayor a menor", O::kChart, importe.by(region)},
