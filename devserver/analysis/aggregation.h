@@ -20,7 +20,7 @@ struct FieldRows {
     std::size_t index(const std::string& field) const;
 };
 
-// The fields a plan reads: its groupings, the year's date field and its measures.
+// The fields a plan reads: its groupings, filters, the period's date field and its measures.
 std::vector<std::string> fields_of(const ChartPlan& plan);
 
 // One value of the chart: a group (a category or a period such as "2024-03"), the
@@ -28,7 +28,8 @@ std::vector<std::string> fields_of(const ChartPlan& plan);
 struct AggregateRow {
     std::string group;
     std::string series;
-    double value = 0;
+    double value = 0;   // what is drawn: the aggregate, or its share in percent
+    double amount = 0;  // the aggregate itself
 };
 
 struct ScatterPoint {
@@ -49,6 +50,19 @@ struct Aggregation {
     std::optional<double> whole;
     std::vector<ScatterPoint> points;
     std::size_t point_rows = 0;  // rows with both values, before sampling
+    // Pearson's correlation over every row with both values, not only the points drawn.
+    std::optional<double> correlation;
+    // Groups summed up as "Otros" at the end of a pie, and what was kept of them.
+    std::size_t other_groups = 0;
+    // The period the rows were kept to, and the compared ones, as the reply says them
+    // ("últimos 6 meses (de noviembre de 2025 a abril de 2026)").
+    std::string period_label;
+    std::vector<std::string> compared_labels;
+    // The compared periods as the chart's series name them, and their first days.
+    std::vector<std::string> compared_series;
+    std::vector<long long> compared_starts;
+    // Periods without rows drawn as zero.
+    std::size_t filled_gaps = 0;
 };
 
 // Most categories a chart shows; the rest are left out (and said so).
@@ -56,6 +70,8 @@ constexpr std::size_t kMaxCategories = 25;
 constexpr std::size_t kMaxSlices = 8;
 constexpr std::size_t kMaxSeries = 10;
 constexpr std::size_t kMaxPoints = 500;
+// The label of the slice holding a pie's smaller groups.
+constexpr const char* kOthers = "Otros";
 
 // Aggregates one measure (none: counting) of the entity's rows as the plan says.
 Aggregation aggregate(const ChartPlan& plan, const std::string& measure, const FieldRows& data);

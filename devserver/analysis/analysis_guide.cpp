@@ -1,7 +1,7 @@
 #include "devserver/analysis/aggregation.h"
 #include "devserver/analysis/chart_answers.h"
-#include "devserver/analysis/chart_plan.h"
 #include "devserver/analysis/guide_examples.h"
+#include "devserver/analysis/request_reader.h"
 #include "devserver/analysis/spanish_text.h"
 
 namespace devserver {
@@ -28,7 +28,8 @@ std::vector<std::string> names(const std::vector<const FieldProfile*>& fields) {
 bool answered(const std::string& example, const EntityProfile& entity, const std::vector<EntityProfile>& all,
               const FieldRows& rows) {
     const auto plan = read_chart_request(example, all);
-    if (!plan || plan->entity != &entity) {
+    if (!plan || plan->entity != &entity || !plan->refusal.empty() || !plan->notes.empty() ||
+        !plan->unknown_groups.empty()) {
         return false;
     }
     if (plan->scatter) {

@@ -3,9 +3,11 @@
 #include <cctype>
 
 #include "devserver/analysis/aggregation.h"
-#include "devserver/analysis/chart_plan.h"
+#include "devserver/analysis/business_words.h"
 #include "devserver/analysis/chart_text.h"
 #include "devserver/analysis/guide_examples.h"
+#include "devserver/analysis/reply_text.h"
+#include "devserver/analysis/request_reader.h"
 #include "devserver/analysis/spanish_text.h"
 #include "devserver/analysis/vega_lite.h"
 
@@ -82,17 +84,47 @@ std::string unknown_group_note(std::string_view request, const analysis::ChartPl
     if (plan.group) {
         note += "; agrupé por " + plan.group->field;
     }
-    return note + ". ";
+    return note + ".";
+}
+
+// The words of a request that name nothing in any entity: "«clima», «mañana»".
+std::string unknown_words(std::string_view request) {
+    std::vector<std::string> out;
+    const auto folded = analysis::words(request);
+    const auto typed = analysis::typed_words(request);
+    for (std::size_t i = 0; i < folded.size() && out.size() < 3; ++i) {
+        if (!analysis::filler_word(folded[i]) && !analysis::month_of_word(folded[i])) {
+            out.push_back("«" + (typed.size() == folded.size() ? typed[i] : folded[i]) + "»");
+        }
+    }
+    return listed(out);
 }
 
 }  // namespace
 
 ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_id, std::string_view request) {
     using namespace analysis;
-    const auto profiles = profile_entities(datasets, tenant_id);
-    const auto plan = read_chart_request(request, profiles);
+    auto profiles = profile_entities(datasets, tenant_id);
+    auto plan = read_chart_request(request, profiles);
+    // A word left unread may be a value the sample of rows missed: read the categories'
+    // values from every row and the request again.
+    if (!plan || !plan->notes.empty() || !plan->refusal.empty()) {
+        for (auto& profile : profiles) {
+            complete_values(datasets, profile);
+        }
+        plan = read_chart_request(request, profiles);
+    }
     if (!plan) {
-        return {what_can_be_asked(profiles, "No encontré en tus datos nada que responda a ese pedido."), {}};
+        const auto unknown = unknown_words(request);
+        return {what_can_be_asked(
+                    profiles, unknown.empty() ? "No encontré en tus datos nada que responda a ese pedido."
+                                              : "No encontré en tus datos nada que responda a ese pedido (" +
+                                                    unknown + ")."),
+                {}};
+    }
+    if (!plan->refusal.empty()) {
+        // Any chart would answer another question: none is drawn.
+        return {what_can_be_asked(profiles, plan->refusal + " No dibujé ningún gráfico."), {}};
     }
     // Only the fields the chart needs are read: a large entity is never parsed whole.
     FieldRows rows;
@@ -113,7 +145,17 @@ ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_i
         }
         const auto& shown = plan->scatter ? std::string() : measure;
         if (answer.reply.empty()) {
-            answer.reply = chart_finding(*plan, shown, aggregation);
+            std::string reply = understood_line(*plan, shown, aggregation);
+            if (!plan->unknown_groups.empty()) {
+                reply += " " + unknown_group_note(request, *plan);
+            }
+            for (const auto& note : plan->notes) {
+                reply += " " + note;
+            }
+            if (const auto finding = chart_finding(*plan, shown, aggregation); !finding.empty()) {
+                reply += " " + finding;
+            }
+            answer.reply = std::move(reply);
         }
         answer.charts.push_back({chart_title(*plan, shown, aggregation),
                                  vega_lite_chart(*plan, shown, aggregation),
@@ -121,13 +163,12 @@ ChartAnswer answer_chart_request(Datasets& datasets, const std::string& tenant_i
     }
     if (answer.charts.empty()) {
         std::string why = "No hay filas de " + display_name(plan->entity->entity.name);
-        if (plan->year) {
-            why += " con " + plan->year_field + " en " + std::to_string(*plan->year);
+        const auto empty = aggregate(*plan, std::string(), rows);
+        if (!empty.period_label.empty()) {
+            why += " con " + plan->period_field + " en " + empty.period_label;
         }
         why += " para ese gráfico.";
         answer.reply = what_can_be_asked(profiles, why);
-    } else if (!plan->unknown_groups.empty()) {
-        answer.reply = unknown_group_note(request, *plan) + answer.reply;
     }
     return answer;
 }

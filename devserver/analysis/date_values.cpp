@@ -90,12 +90,84 @@ bool name_says_date(std::string_view field_name) {
     return false;
 }
 
+long long day_number(const Day& day) {
+    return days_from_civil(day.year, day.month, day.day);
+}
+
+Day day_from_number(long long days) {
+    Day out;
+    civil_from_days(days, out.year, out.month, out.day);
+    return out;
+}
+
+long long period_first(const Day& day, TimeUnit unit) {
+    switch (unit) {
+        case TimeUnit::kDay:
+            return day_number(day);
+        case TimeUnit::kWeek: {
+            // 1970-01-01 was a Thursday: weeks start on Mondays, three days before.
+            const auto days = day_number(day);
+            return days - (((days + 3) % 7) + 7) % 7;
+        }
+        case TimeUnit::kMonth:
+            return days_from_civil(day.year, day.month, 1);
+        case TimeUnit::kQuarter:
+            return days_from_civil(day.year, (day.month - 1) / 3 * 3 + 1, 1);
+        case TimeUnit::kYear:
+            return days_from_civil(day.year, 1, 1);
+    }
+    return day_number(day);
+}
+
+long long period_after(const Day& day, TimeUnit unit) {
+    switch (unit) {
+        case TimeUnit::kDay:
+            return day_number(day) + 1;
+        case TimeUnit::kWeek:
+            return period_first(day, unit) + 7;
+        case TimeUnit::kMonth:
+            return day.month == 12 ? days_from_civil(day.year + 1, 1, 1)
+                                   : days_from_civil(day.year, day.month + 1, 1);
+        case TimeUnit::kQuarter: {
+            const unsigned next = (day.month - 1) / 3 * 3 + 4;
+            return next > 12 ? days_from_civil(day.year + 1, 1, 1) : days_from_civil(day.year, next, 1);
+        }
+        case TimeUnit::kYear:
+            return days_from_civil(day.year + 1, 1, 1);
+    }
+    return day_number(day) + 1;
+}
+
+std::string bucket_start(std::string_view bucket) {
+    const std::string year(bucket.substr(0, 4));
+    if (bucket.size() == 4) {
+        return year + "-01-01";
+    }
+    if (bucket.size() == 7 && bucket[5] == 'T') {
+        static constexpr const char* kQuarterStarts[] = {"-01-01", "-04-01", "-07-01", "-10-01"};
+        const int quarter = bucket[6] - '1';
+        return year + (quarter >= 0 && quarter < 4 ? kQuarterStarts[quarter] : "-01-01");
+    }
+    if (bucket.size() == 7) {
+        return std::string(bucket) + "-01";
+    }
+    return std::string(bucket.substr(0, 10));
+}
+
 std::string bucket_of(const Day& day, TimeUnit unit) {
     char text[48];
     switch (unit) {
         case TimeUnit::kYear:
             std::snprintf(text, sizeof text, "%04d", day.year);
             break;
+        case TimeUnit::kQuarter:
+            std::snprintf(text, sizeof text, "%04d-T%u", day.year, (day.month - 1) / 3 + 1);
+            break;
+        case TimeUnit::kWeek: {
+            const auto monday = day_from_number(period_first(day, unit));
+            std::snprintf(text, sizeof text, "%04d-%02u-%02u", monday.year, monday.month, monday.day);
+            break;
+        }
         case TimeUnit::kMonth:
             std::snprintf(text, sizeof text, "%04d-%02u", day.year, day.month);
             break;

@@ -112,6 +112,10 @@ std::string spanish_number(double value) {
 }
 
 std::string period_text(std::string_view bucket) {
+    if (bucket.size() == 7 && bucket[4] == '-' && bucket[5] == 'T' && bucket[6] >= '1' && bucket[6] <= '4') {
+        static constexpr const char* kOrdinals[] = {"primer", "segundo", "tercer", "cuarto"};
+        return std::string(kOrdinals[bucket[6] - '1']) + " trimestre de " + std::string(bucket.substr(0, 4));
+    }
     if (bucket.size() < 7 || bucket[4] != '-') {
         return std::string(bucket);
     }
@@ -136,6 +140,19 @@ std::string display_name(std::string_view name) {
         out[0] = static_cast<char>(out[0] - 'a' + 'A');
     }
     return out;
+}
+
+std::string month_name(unsigned month) {
+    return month >= 1 && month <= 12 ? std::string(kMonths[month - 1]) : std::string();
+}
+
+std::optional<unsigned> month_of_word(std::string_view word) {
+    for (unsigned i = 0; i < kMonths.size(); ++i) {
+        if (word == kMonths[i] || (word == "setiembre" && i == 8)) {
+            return i + 1;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace devserver::analysis

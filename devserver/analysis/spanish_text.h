@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,15 @@ bool is_one_of(std::string_view word, std::initializer_list<std::string_view> ch
 // A number as Spanish readers write it: "12.345,50", "1.234", "-3,25".
 std::string spanish_number(double value);
 
-// "2024-03" -> "marzo de 2024"; "2024" and "2024-03-02" -> "2024", "2 de marzo de 2024".
+// "2024-03" -> "marzo de 2024"; "2024", "2024-T2" and "2024-03-02" -> "2024", "segundo
+// trimestre de 2024", "2 de marzo de 2024".
 std::string period_text(std::string_view bucket);
 
 // A name as a person reads it: "ventas_2024" -> "Ventas 2024".
 std::string display_name(std::string_view name);
+
+// The name of a month (1 to 12), "enero" to "diciembre"; the month a folded word names.
+std::string month_name(unsigned month);
+std::optional<unsigned> month_of_word(std::string_view word);
 
 }  // namespace devserver::analysis

@@ -193,19 +193,28 @@ TEST_F(ChartRequests, TheReplyStatesTheLeaderWithSpanishNumbers) {
     // Norte: 120,5 + 40 + 30 + 110 = 300,5 of 770,75 (39 %).
     ASSERT_EQ(by_region[0].first, "Norte");
     const auto answer = ask("importe por región");
-    EXPECT_EQ(answer.reply.rfind("Norte lidera con 300,50 de Importe (39 % del total).", 0), 0u)
+    EXPECT_EQ(answer.reply.rfind(
+                  "Suma de Importe por Región. Norte lidera con 300,50 de Importe (39 % del total).", 0),
+              0u)
         << answer.reply;
     EXPECT_NEAR(by_region[0].second / whole, 0.39, 0.005);
     EXPECT_EQ(answer.charts[0].spec["encoding"]["y"]["title"], "Importe (suma)");
 
     // A grouping the table does not have is said before the finding, in the request's words.
     const auto unknown = ask("importe por sucursal en barras");
-    EXPECT_EQ(unknown.reply.rfind("No encontré «sucursal» en Ventas; agrupé por Región. Norte lidera", 0), 0u)
+    EXPECT_EQ(
+        unknown.reply.rfind(
+            "Suma de Importe por Región. No encontré «sucursal» en Ventas; agrupé por Región. Norte lidera",
+            0),
+        0u)
         << unknown.reply;
     ASSERT_EQ(unknown.charts.size(), 1u);
 
     const auto by_month = ask("evolución de la cantidad por mes");
-    EXPECT_EQ(by_month.reply.rfind("Cantidad pasó de 3 en noviembre de 2025 a 1 en abril de 2026", 0), 0u)
+    EXPECT_EQ(
+        by_month.reply.rfind(
+            "Suma de Cantidad por mes. Cantidad pasó de 3 en noviembre de 2025 a 1 en abril de 2026", 0),
+        0u)
         << by_month.reply;
 }
 
@@ -281,6 +290,31 @@ TEST_F(ChartRequests, TheGuideListsEachEntityWithExamplesThatDrawAChart) {
             EXPECT_FALSE(ask(example).charts.empty());
         }
     }
+}
+
+// Roles are judged on a sample of rows; a value a request names is looked for in every row.
+TEST(ChartRequestValues, AValueBeyondTheSampledRowsIsFound) {
+    auto opened = Store::open(":memory:");
+    ASSERT_TRUE(opened) << opened.error();
+    auto& store = **opened;
+    ASSERT_TRUE(store.exec("INSERT INTO tenants (id, name, created_ms) VALUES ('t1', 'Uno', 0)"));
+    Datasets datasets(store);
+    Table ventas{"Ventas", {"Región", "Producto", "Importe"}, {}, {}};
+    double tumbes = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const bool last = i == 999;
+        ventas.rows.push_back(
+            {last ? "Tumbes" : (i % 2 == 0 ? "Norte" : "Sur"), i % 3 == 0 ? "Café" : "Té", i + 1});
+        tumbes += last ? i + 1 : 0;
+    }
+    ASSERT_TRUE(datasets.load("t1", "job-1", {ventas}));
+    const auto answer = answer_chart_request(datasets, "t1", "importe de Tumbes por producto");
+    ASSERT_EQ(answer.charts.size(), 1u) << answer.reply;
+    EXPECT_EQ(answer.reply.rfind("Suma de Importe por Producto, solo Tumbes.", 0), 0u) << answer.reply;
+    const auto& values = answer.charts[0].spec["data"]["values"];
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0]["grupo"], "Café");
+    EXPECT_EQ(values[0]["valor"].get<double>(), tumbes);
 }
 
 }  // namespace

@@ -149,16 +149,22 @@ TEST(ExcelDates, AnOfficeSuiteWorkbookIsChartedByItsDates) {
     Datasets datasets(store);
     ASSERT_TRUE(datasets.load("t1", "job-1", tables));
 
-    // A month of data by "fecha" is drawn day by day.
+    // A month of data by "fecha" is drawn day by day, a day without sales as zero.
     const auto daily = answer_chart_request(datasets, "t1", "total por fecha");
     ASSERT_EQ(daily.charts.size(), 1u) << daily.reply;
     std::map<std::string, double> drawn;
     for (const auto& row : daily.charts[0].spec["data"]["values"]) {
         drawn[row["grupo"].get<std::string>()] = row["valor"].get<double>();
     }
-    ASSERT_EQ(drawn.size(), by_day.size());
+    ASSERT_FALSE(by_day.empty());
+    EXPECT_EQ(drawn.begin()->first, by_day.begin()->first);
+    EXPECT_EQ(drawn.rbegin()->first, by_day.rbegin()->first);
+    for (const auto& [day, total] : drawn) {
+        const auto sold = by_day.find(day);
+        EXPECT_NEAR(total, sold == by_day.end() ? 0 : sold->second, 1e-9) << day;
+    }
     for (const auto& [day, total] : by_day) {
-        EXPECT_NEAR(drawn[day], total, 1e-9) << day;
+        EXPECT_EQ(drawn.count(day), 1u) << day;
     }
 
     const auto products = answer_chart_request(datasets, "t1", "Total por producto");

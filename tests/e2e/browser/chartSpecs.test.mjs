@@ -1,9 +1,11 @@
 // The stand-in's chart answers on a workbook a user really loads, checked the way the page
 // will use them: every specification validates against the Vega-Lite schema the interface's
 // vega-lite package ships and compiles with that package, every example of the analysis
-// guide yields a chart, and a request about nothing in the data yields none. No browser:
-// this file talks to the stand-in over HTTP.
+// guide yields a chart, and a request about nothing in the data yields none; the charts
+// of the reader's request table (written by the C++ tool that shares its fixtures) pass
+// the same check. No browser: this file talks to the stand-in over HTTP.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { before, test } from "node:test";
@@ -74,4 +76,16 @@ test("requests in plain Spanish yield valid charts, and one about nothing in the
   const unrelated = await chartsFor("¿qué tiempo hará mañana?");
   assert.deepEqual(unrelated.charts, []);
   assert.ok(unrelated.reply.trim().length > 0);
+});
+
+test("every chart of the reader's request table validates and compiles", () => {
+  const tool =
+    process.env.VIRELANT_ANALYSIS_SPEC_DUMP ??
+    join(repoRoot, "out/dev/devserver/tests/analysis_spec_dump");
+  const charts = JSON.parse(execFileSync(tool, { maxBuffer: 256 * 1024 * 1024 }).toString());
+  assert.ok(charts.length > 0);
+  for (const { request, spec } of charts) {
+    assertDrawableSpec(request, spec);
+    assert.ok(spec.data?.values?.length > 0, `${request}: no data inline`);
+  }
 });
