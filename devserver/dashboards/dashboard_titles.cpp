@@ -67,6 +67,10 @@ std::string chart_title(const WidgetDefinition& widget, const ChartWords& words)
         case analysis::Mark::kPoint:
             title = subject(widget, words) + " " + by;
             break;
+        case analysis::Mark::kText:
+            // A single figure groups nothing.
+            title = subject(widget, words);
+            break;
     }
     if (words.top) {
         title += " (los " + std::to_string(*words.top) + (widget.lowest ? " menores)" : " mayores)");
