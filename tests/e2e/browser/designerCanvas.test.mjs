@@ -1,6 +1,6 @@
 // The schema designer's canvas in a plain browser: tables placed with the pointer, columns
 // added in the box (a duplicate refused), relations drawn between handles and removed with
-// the keyboard, the autosave that keeps it all across a reload, and axe on the editor.
+// the keyboard and brought back with undo, the autosave that keeps it all across a reload, and axe on the editor.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { createUser } from "./lib/standInApi.mjs";
@@ -31,15 +31,21 @@ describe("designer canvas", () => {
       await designerPage(page);
       await createSchema(page, name);
 
-      // Two tables, placed where the pane is clicked with "Agregar hoja".
+      // Two tables, placed where the pane is clicked with "Agregar hoja": Shift keeps the
+      // tool for the next one, a plain click goes back to the pointer.
       const addSheet = page.getByRole("button", { name: "Agregar hoja" });
+      const pointer = page.getByRole("button", { name: "Seleccionar" });
       await addSheet.click();
       assert.equal(await addSheet.getAttribute("aria-pressed"), "true");
       const pane = page.locator(".react-flow__pane");
-      await pane.click({ position: { x: 120, y: 140 } });
+      await pane.click({ position: { x: 120, y: 140 }, modifiers: ["Shift"] });
+      await tables(page).nth(0).waitFor();
+      assert.equal(await addSheet.getAttribute("aria-pressed"), "true", "Shift keeps the tool");
       await pane.click({ position: { x: 520, y: 300 } });
       await tables(page).nth(1).waitFor();
-      assert.equal(await tables(page).count(), 2);
+      assert.equal(await pointer.getAttribute("aria-pressed"), "true", "back to the pointer");
+      await pane.click({ position: { x: 300, y: 520 } });
+      assert.equal(await tables(page).count(), 2, "a click with the pointer places nothing");
       const [first, second] = [tables(page).nth(0), tables(page).nth(1)];
       const firstBox = await steadyBox(page, first);
       const secondBox = await steadyBox(page, second);
@@ -55,11 +61,9 @@ describe("designer canvas", () => {
       assert.deepEqual(await rowNames(first), ["nombre", "metodo"]);
 
       // Escape outside any field goes back to the pointer.
+      await addSheet.click();
       await page.keyboard.press("Escape");
-      assert.equal(
-        await page.getByRole("button", { name: "Seleccionar" }).getAttribute("aria-pressed"),
-        "true",
-      );
+      assert.equal(await pointer.getAttribute("aria-pressed"), "true");
 
       // A new column, then a duplicate of an existing one in another case.
       await first.getByRole("button", { name: "Agregar columna a Mi Servicio" }).click();
@@ -97,6 +101,23 @@ describe("designer canvas", () => {
       await second.locator("span", { hasText: "Mi Servicio" }).click();
       await page.keyboard.press("Backspace");
       await page.waitForFunction(() => document.querySelectorAll(".react-flow__node").length === 1);
+      assert.equal(await relations(page).count(), 0);
+
+      // Ctrl+Z brings the table back with its relation; Ctrl+Shift+Z and Ctrl+Y redo.
+      const shown = (count) =>
+        page.waitForFunction(
+          (n) => document.querySelectorAll(".react-flow__node").length === n,
+          count,
+        );
+      await page.keyboard.press("Control+z");
+      await shown(2);
+      await relations(page).first().waitFor({ state: "attached" });
+      await page.keyboard.press("Control+Shift+z");
+      await shown(1);
+      await page.keyboard.press("Control+z");
+      await shown(2);
+      await page.keyboard.press("Control+y");
+      await shown(1);
       assert.equal(await relations(page).count(), 0);
 
       // The autosave keeps what the canvas shows once the edits stop.
@@ -148,9 +169,8 @@ describe("designer canvas", () => {
 
       await page.getByRole("button", { name: "Agregar hoja" }).click();
       const pane = page.locator(".react-flow__pane");
-      await pane.click({ position: { x: 120, y: 160 } });
+      await pane.click({ position: { x: 120, y: 160 }, modifiers: ["Shift"] });
       await pane.click({ position: { x: 480, y: 160 } });
-      await page.getByRole("button", { name: "Seleccionar" }).click();
       await connectBoxes(page, tables(page).nth(0), tables(page).nth(1));
       await relations(page).first().waitFor({ state: "attached" });
       await tables(page).nth(0).locator("span", { hasText: "Mi Servicio" }).click();

@@ -53,9 +53,8 @@ describe("designer road", () => {
       // Two tables by click, three columns (a duplicate refused), one relation.
       await page.getByRole("button", { name: "Agregar hoja" }).click();
       const pane = page.locator(".react-flow__pane");
-      await pane.click({ position: { x: 120, y: 120 } });
+      await pane.click({ position: { x: 120, y: 120 }, modifiers: ["Shift"] });
       await pane.click({ position: { x: 560, y: 160 } });
-      await page.keyboard.press("Escape");
       const [first, second] = [tables(page).nth(0), tables(page).nth(1)];
       await addColumn(page, first, "cantidad", "integer");
       await addColumn(page, first, "precio_unitario", "decimal");

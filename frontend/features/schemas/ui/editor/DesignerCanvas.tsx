@@ -35,6 +35,7 @@ import {
 import { TableBox } from "./TableBox";
 import { useFormulaIssues } from "../useFormulaIssues";
 import { TableBoxContext, type TableBoxSettings } from "./tableBoxContext";
+import { useCanvasHistory } from "./useCanvasHistory";
 
 // Built once: the graph editor redraws every node when these objects change.
 const NODE_TYPES: NodeTypes = { customForm: TableBox };
@@ -89,6 +90,7 @@ export function DesignerCanvas() {
   // view when its first table is placed where the user clicked.
   const [fitOnOpen] = useState(() => nodes.length > 0);
 
+  useCanvasHistory();
   const issues = useSteadyIssues(useFormulaIssues());
   const boxSettings = useMemo<TableBoxSettings>(() => ({ readOnly, issues }), [readOnly, issues]);
 
@@ -149,8 +151,12 @@ export function DesignerCanvas() {
       }
       const at = screenToFlowPosition({ x: event.clientX, y: event.clientY });
       store.set(canvasNodesAtom, addTable(store.get(canvasNodesAtom), at));
+      // One table per choice of the tool; Shift held keeps it for the next one.
+      if (!event.shiftKey) {
+        setTool("select");
+      }
     },
-    [store, screenToFlowPosition],
+    [store, screenToFlowPosition, setTool],
   );
 
   useEffect(() => {

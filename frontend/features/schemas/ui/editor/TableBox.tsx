@@ -21,6 +21,7 @@ import {
 import { DESIGNER_TYPES } from "../../../../core/validation/columnChecks";
 import { canvasNodesAtom, formulaEditorTargetAtom } from "../../state/designerAtoms";
 import { addColumn, resizeTable } from "../../domain/canvasOperations";
+import { typeLabel } from "../../domain/columnTypes";
 import type { ColumnRow, FormulaIssue } from "../../domain/schemaModel";
 import { issueMatches } from "../useFormulaIssues";
 import type { FlowTable } from "./canvasChanges";
@@ -230,7 +231,7 @@ function ColumnLine({ row, issue, readOnly, onOpen }: ColumnLineProps) {
   return (
     <li className="group flex items-center gap-2 px-3 py-1 text-xs">
       <span className="min-w-0 flex-1 truncate text-zinc-200">{row.fieldName}</span>
-      <span className="text-zinc-400">{row.type}</span>
+      <span className="shrink-0 text-zinc-400">{typeLabel(row.type)}</span>
       <FormulaBadge row={row} issue={issue} readOnly={readOnly} onOpen={onOpen} />
     </li>
   );
@@ -325,7 +326,7 @@ function AddColumnRow({ onClose }: AddColumnRowProps) {
       >
         {DESIGNER_TYPES.map((option) => (
           <option key={option} value={option}>
-            {option}
+            {typeLabel(option)}
           </option>
         ))}
       </select>
