@@ -8,6 +8,7 @@ import { describe, test } from "node:test";
 import { newTenantUser } from "./lib/standInApi.mjs";
 import { browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
 import { assertNoViolations } from "./lib/axe.mjs";
+import { storedSchema } from "./lib/designer.mjs";
 
 const openPage = browserForFile();
 
@@ -112,6 +113,20 @@ describe("designer assistant", () => {
       assert.equal(await panel.getByText("Esquema propuesto listo para revisar.").count(), 0);
       await screenshot(page, "designer-excel-dialog-browser");
       await assertNoViolations(page, "the Excel dialog in a browser", { include: "[role=dialog]" });
+
+      // The conversation is the schema's: back at the list and into the same schema again,
+      // it is shown, and the autosave after a click on the canvas keeps it stored.
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await page.getByRole("button", { name: "Volver" }).click();
+      await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
+      await page.getByRole("button", { name: "Tienda IA", exact: true }).click();
+      await page.getByRole("button", { name: "IA", exact: true }).click();
+      await panel.getByText("agrega la columna nota a ventas").waitFor();
+      await page.locator(".react-flow__node").first().click();
+      await page.waitForTimeout(2500);
+      const record = await storedSchema(page, "Tienda IA");
+      assert.equal(record.aiReplies[0]?.userReply, "agrega la columna nota a ventas");
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

@@ -157,6 +157,82 @@ describe("designer canvas", () => {
     }
   });
 
+  test("tables and columns are renamed in place, columns removed, and twin names block the cloud", async () => {
+    const { userName, password } = await createUser("nombres");
+    const { context, page, errors } = await openPage({ reducedMotion: "reduce" });
+    const name = "Nombres a mano";
+    try {
+      await signInThroughForm(page, userName, password);
+      await page.getByRole("navigation", { name: "Secciones" }).waitFor();
+      await designerPage(page);
+      await createSchema(page, name);
+      await page.getByRole("button", { name: "Agregar hoja" }).click();
+      const pane = page.locator(".react-flow__pane");
+      await pane.click({ position: { x: 120, y: 140 }, modifiers: ["Shift"] });
+      await pane.click({ position: { x: 520, y: 140 } });
+      const [first, second] = [tables(page).nth(0), tables(page).nth(1)];
+      await second.waitFor();
+
+      const rename = async (box, shown, label, typed) => {
+        await box.getByText(shown, { exact: true }).dblclick();
+        const field = box.getByRole("textbox", { name: label });
+        await field.fill(typed);
+        await field.press("Enter");
+        await field.waitFor({ state: "detached" });
+      };
+      const heading = (box) => box.locator("span.font-semibold").textContent();
+      await rename(first, "Mi Servicio", "Nombre de la tabla", "clientes");
+      assert.equal(await heading(first), "clientes");
+      await rename(second, "Mi Servicio", "Nombre de la tabla", "users");
+      await page.getByText('"users" es un nombre reservado').waitFor();
+      assert.equal(await heading(second), "Mi Servicio");
+      await rename(second, "Mi Servicio", "Nombre de la tabla", "Clientes");
+
+      await rename(first, "metodo", "Nombre de la columna", "Nombre");
+      await page.getByText("Ya existe una fila con ese nombre en esta tabla").waitFor();
+      await rename(first, "metodo", "Nombre de la columna", "correo");
+      assert.deepEqual(await rowNames(first), ["nombre", "correo"]);
+      await first.getByRole("button", { name: "Quitar la columna nombre" }).click();
+      assert.deepEqual(await rowNames(first), ["correo"]);
+      await page.keyboard.press("Control+z");
+      await first.getByText("nombre", { exact: true }).waitFor();
+      assert.deepEqual(await rowNames(first), ["nombre", "correo"]);
+      await screenshot(page, "designer-canvas-renamed");
+
+      // Two tables called "clientes": the card says why it can be neither saved nor generated.
+      await page.getByRole("button", { name: "Volver" }).click();
+      await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
+      const card = page.getByRole("listitem").filter({ hasText: name });
+      await card.locator("p", { hasText: 'Hay dos tablas llamadas "clientes"' }).waitFor();
+      assert.equal(
+        await card.getByRole("button", { name: "Guardar en la nube" }).isDisabled(),
+        true,
+      );
+      await screenshot(page, "designer-card-twin-tables");
+
+      await page.getByRole("button", { name, exact: true }).click();
+      await rename(tables(page).nth(1), "Clientes", "Nombre de la tabla", "pedidos");
+      await page.getByRole("button", { name: "Volver" }).click();
+      await card.getByRole("button", { name: "Guardar en la nube" }).waitFor();
+      assert.equal(
+        await card.getByRole("button", { name: "Guardar en la nube" }).isEnabled(),
+        true,
+      );
+      assert.equal(await card.locator("p", { hasText: "Hay dos tablas llamadas" }).count(), 0);
+      const record = await storedSchema(page, name);
+      assert.deepEqual(
+        record.nodes.map((node) => [node.data.headerTable, node.data.rows.map((r) => r.fieldName)]),
+        [
+          ["clientes", ["nombre", "correo"]],
+          ["pedidos", ["nombre", "metodo"]],
+        ],
+      );
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test("the editor passes axe with tables, a relation, a column being added and the line picker", async () => {
     const { userName, password } = await createUser("lienzo-axe");
     const { context, page } = await openPage({ reducedMotion: "reduce" });
