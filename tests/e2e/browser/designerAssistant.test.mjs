@@ -50,6 +50,45 @@ async function seedSchema(page, name) {
   }, name);
 }
 
+/**
+ * Every table box on screen inside the canvas and clear of the toolbar and panel floating
+ * over its right side, and in each box its last column line shown whole.
+ */
+async function assertFittedWithAllColumns(page) {
+  // The view moves to the fit in one step; wait until it stands still.
+  let before = null;
+  for (let i = 0; i < 40; i += 1) {
+    const now = await page.locator(".react-flow__viewport").getAttribute("style");
+    if (now === before) break;
+    before = now;
+    await page.waitForTimeout(100);
+  }
+  const result = await page.evaluate(() => {
+    const pane = document.querySelector(".react-flow").getBoundingClientRect();
+    const overlay = document.querySelector("[data-canvas-overlay]").getBoundingClientRect();
+    return [...document.querySelectorAll(".react-flow__node")].map((node) => {
+      const box = node.getBoundingClientRect();
+      const lines = node.querySelectorAll("li");
+      const last = lines[lines.length - 1]?.getBoundingClientRect();
+      return {
+        name: node.querySelector("span")?.textContent,
+        lines: lines.length,
+        inside:
+          box.left >= pane.left &&
+          box.top >= pane.top &&
+          box.bottom <= pane.bottom &&
+          box.right <= overlay.left,
+        lastShown: last === undefined || last.bottom <= box.bottom + 0.5,
+      };
+    });
+  });
+  assert.ok(result.length > 0);
+  for (const box of result) {
+    assert.ok(box.inside, `${box.name} is fitted clear of the panels: ${JSON.stringify(result)}`);
+    assert.ok(box.lastShown, `${box.name} shows its ${box.lines} columns`);
+  }
+}
+
 describe("designer assistant", () => {
   test("a proposal with a refused formula is announced, accepted, and leads to the Excel dialog", async () => {
     const { userName } = await newTenantUser("asistente");
@@ -77,6 +116,7 @@ describe("designer assistant", () => {
       await panel.getByText("agrega la columna nota a ventas").waitFor();
 
       await panel.getByText("Esquema propuesto listo para revisar.").waitFor({ timeout: 30_000 });
+      await assertFittedWithAllColumns(page);
       const warning = panel.getByText(
         "Quité una fórmula inválida. Puedes aceptar y corregirlas con el botón fx de la columna:",
       );

@@ -7,21 +7,22 @@ import {
   type AriaLabelConfig,
   type Connection,
   type EdgeChangeset,
-  type FitViewOptions,
   type NodeChangeset,
   type NodeTypes,
 } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
 import { useAtomValue, useSetAtom, useStore } from "jotai";
-import { useCallback, useEffect, useMemo, useState, type MouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import {
   activeToolAtom,
+  canvasFitRequestAtom,
   canvasEdgesAtom,
   canvasNodesAtom,
   edgeLineStyleAtom,
   schemaReadOnlyAtom,
 } from "../../state/designerAtoms";
 import { addTable, connect } from "../../domain/canvasOperations";
+import { fitPadding } from "../../domain/canvasStyle";
 import type { FormulaIssue } from "../../domain/schemaModel";
 import {
   applyRelationChanges,
@@ -39,7 +40,6 @@ import { useCanvasHistory } from "./useCanvasHistory";
 
 // Built once: the graph editor redraws every node when these objects change.
 const NODE_TYPES: NodeTypes = { customForm: TableBox };
-const FIT_VIEW: FitViewOptions = { padding: 0.3, maxZoom: 1 };
 // Low enough for the fit to take in every table of a large schema.
 const MIN_ZOOM = 0.1;
 const DELETE_KEYS = ["Backspace", "Delete"];
@@ -85,10 +85,31 @@ export function DesignerCanvas() {
   const readOnly = useAtomValue(schemaReadOnlyAtom);
   const tool = useAtomValue(activeToolAtom);
   const setTool = useSetAtom(activeToolAtom);
-  const { screenToFlowPosition } = useReactFlow();
-  // Fitted once, for the tables the schema opened with: a schema opened empty keeps its
-  // view when its first table is placed where the user clicked.
-  const [fitOnOpen] = useState(() => nodes.length > 0);
+  const { screenToFlowPosition, fitView } = useReactFlow();
+  const fitRequest = useAtomValue(canvasFitRequestAtom);
+  const flowRef = useRef<HTMLDivElement>(null);
+  const fittedFor = useRef<number | null>(null);
+
+  // The view takes in every table, clear of the panels floating over the canvas's right.
+  const fit = useCallback(() => {
+    const pane = flowRef.current?.getBoundingClientRect();
+    const overlay = document.querySelector("[data-canvas-overlay]")?.getBoundingClientRect();
+    const covered = pane === undefined || overlay === undefined ? 0 : pane.right - overlay.left;
+    void fitView({ padding: fitPadding(covered), maxZoom: 1 });
+  }, [fitView]);
+
+  useEffect(() => {
+    // On opening, only a schema with tables is fitted: a schema opened empty keeps its view
+    // when its first table is placed where the user clicked. Later, every replacement is.
+    const opening = fittedFor.current === null;
+    if (fittedFor.current === fitRequest) {
+      return;
+    }
+    fittedFor.current = fitRequest;
+    if (!opening || store.get(canvasNodesAtom).length > 0) {
+      fit();
+    }
+  }, [fitRequest, fit, store]);
 
   useCanvasHistory();
   const issues = useSteadyIssues(useFormulaIssues());
@@ -173,6 +194,7 @@ export function DesignerCanvas() {
   return (
     <TableBoxContext value={boxSettings}>
       <ReactFlow<FlowTable, FlowRelation>
+        ref={flowRef}
         className={
           tool === "select"
             ? "dark"
@@ -190,8 +212,6 @@ export function DesignerCanvas() {
         nodesConnectable={tool !== "table" && editable}
         elementsSelectable={!(tool === "table" && editable)}
         deleteKeyCode={editable ? DELETE_KEYS : null}
-        fitView={fitOnOpen}
-        fitViewOptions={FIT_VIEW}
         minZoom={MIN_ZOOM}
         ariaLabelConfig={SPANISH_LABELS}
         proOptions={HIDE_ATTRIBUTION}

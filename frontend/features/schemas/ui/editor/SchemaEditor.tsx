@@ -61,7 +61,10 @@ export function SchemaEditor({ onBack }: SchemaEditorProps) {
         </ReactFlowProvider>
       </div>
       {!readOnly && (
-        <div className="absolute top-1/2 right-4 z-10 flex -translate-y-1/2 items-center gap-3">
+        <div
+          data-canvas-overlay
+          className="absolute top-1/2 right-4 z-10 flex -translate-y-1/2 items-center gap-3"
+        >
           <EditorToolbar />
           <AssistantPanel />
         </div>

@@ -2,6 +2,7 @@ import {
   Handle,
   NodeResizer,
   Position,
+  useReactFlow,
   useUpdateNodeInternals,
   type NodeProps,
 } from "@xyflow/react";
@@ -64,14 +65,19 @@ interface Size {
 
 /**
  * The content's own size, as if the box did not clip it: the height it takes, and the
- * width it would take if nothing stretched it to the box.
+ * width it would take if nothing stretched it to the box. Measured on screen and divided by
+ * the canvas's zoom, then rounded up: the whole-pixel offset sizes round a fraction down,
+ * and a box a fraction too narrow cuts the longest name short.
  */
-function contentSize(content: HTMLElement): Size {
+function contentSize(content: HTMLElement, zoom: number): Size {
   const stretched = content.style.width;
   content.style.width = "max-content";
-  const width = content.offsetWidth;
+  const { width, height } = content.getBoundingClientRect();
   content.style.width = stretched;
-  return { width: width + FRAME, height: content.offsetHeight + FRAME };
+  return {
+    width: Math.ceil(width / zoom) + FRAME,
+    height: Math.ceil(height / zoom) + FRAME,
+  };
 }
 
 function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable>) {
@@ -80,6 +86,8 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
   const setEdges = useSetAtom(canvasEdgesAtom);
   const openFormula = useSetAtom(formulaEditorTargetAtom);
   const updateNodeInternals = useUpdateNodeInternals();
+  const { getViewport } = useReactFlow();
+  const zoom = () => getViewport().zoom;
   const boxRef = useRef<HTMLDivElement>(null);
   const contentRef = useRef<HTMLDivElement>(null);
   const remembered = useRef<Size | null>(null);
@@ -114,7 +122,7 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
       }
       resize({
         width: Math.max(size.width, MIN_BOX.width),
-        height: Math.max(contentSize(content).height, size.height, MIN_BOX.height),
+        height: Math.max(contentSize(content, zoom()).height, size.height, MIN_BOX.height),
       });
     });
   };
@@ -175,7 +183,7 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
     if (content === null) {
       return;
     }
-    const size = contentSize(content);
+    const size = contentSize(content, zoom());
     resize({
       width: Math.max(size.width, MIN_BOX.width),
       height: Math.max(size.height, MIN_BOX.height),
@@ -208,7 +216,13 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
       <Handle type="target" position={Position.Left} style={HANDLE_STYLE} />
       <div
         ref={boxRef}
-        className={`h-full w-full overflow-hidden rounded-lg border bg-[#0B0B0C] transition-colors ${
+        // A box taller than it may be scrolls; while it can, the wheel scrolls it instead of
+        // zooming the canvas.
+        onPointerEnter={(event) => {
+          const box = event.currentTarget;
+          box.classList.toggle("nowheel", box.scrollHeight > box.clientHeight);
+        }}
+        className={`h-full w-full overflow-x-hidden overflow-y-auto rounded-lg border bg-[#0B0B0C] transition-colors ${
           overResizer || selected ? "border-primary" : "border-zinc-700"
         }`}
       >
