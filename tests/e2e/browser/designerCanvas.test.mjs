@@ -212,6 +212,15 @@ describe("designer canvas", () => {
 
       await page.getByRole("button", { name, exact: true }).click();
       await rename(tables(page).nth(1), "Clientes", "Nombre de la tabla", "pedidos");
+      // A relation whose foreign key is missing says so on its arrow until the column exists.
+      const problem = page.getByText(
+        "Sin columna: agrega clientes_id a pedidos o pedidos_id a clientes",
+      );
+      await connectBoxes(page, tables(page).nth(1), tables(page).nth(0));
+      await problem.waitFor();
+      await screenshot(page, "designer-canvas-relation-without-column");
+      await rename(tables(page).nth(1), "nombre", "Nombre de la columna", "cliente_id");
+      await problem.waitFor({ state: "detached" });
       await page.getByRole("button", { name: "Volver" }).click();
       await card.getByRole("button", { name: "Guardar en la nube" }).waitFor();
       assert.equal(
@@ -224,7 +233,7 @@ describe("designer canvas", () => {
         record.nodes.map((node) => [node.data.headerTable, node.data.rows.map((r) => r.fieldName)]),
         [
           ["clientes", ["nombre", "correo"]],
-          ["pedidos", ["nombre", "metodo"]],
+          ["pedidos", ["cliente_id", "metodo"]],
         ],
       );
       assert.deepEqual(errors, []);

@@ -23,6 +23,7 @@ import {
 } from "../../state/designerAtoms";
 import { addTable, connect } from "../../domain/canvasOperations";
 import { fitPadding } from "../../domain/canvasStyle";
+import { relationProblems } from "../../domain/canvasToDefinition";
 import type { FormulaIssue } from "../../domain/schemaModel";
 import {
   applyRelationChanges,
@@ -44,6 +45,9 @@ const NODE_TYPES: NodeTypes = { customForm: TableBox };
 const MIN_ZOOM = 0.1;
 const DELETE_KEYS = ["Backspace", "Delete"];
 const HIDE_ATTRIBUTION = { hideAttribution: true };
+const PROBLEM_STROKE = "var(--color-red-400)";
+const PROBLEM_LABEL = { fill: "var(--color-red-300)", fontSize: 11 };
+const PROBLEM_LABEL_BACKGROUND = { fill: "var(--color-zinc-950)" };
 const SPANISH_LABELS: Partial<AriaLabelConfig> = {
   "node.a11yDescription.default":
     "Pulsa Intro o Espacio para seleccionar la tabla; Supr para borrarla; las flechas la mueven.",
@@ -190,6 +194,26 @@ export function DesignerCanvas() {
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [setTool]);
 
+  // A relation that would give the template no drop-down says so on its arrow.
+  const shownEdges = useMemo(() => {
+    const problems = relationProblems(nodes, edges);
+    if (problems.size === 0) {
+      return asFlowEdges(edges);
+    }
+    return asFlowEdges(edges).map((edge) => {
+      const problem = problems.get(edge.id);
+      return problem === undefined
+        ? edge
+        : {
+            ...edge,
+            label: problem,
+            style: { ...edge.style, stroke: PROBLEM_STROKE },
+            labelStyle: PROBLEM_LABEL,
+            labelBgStyle: PROBLEM_LABEL_BACKGROUND,
+          };
+    });
+  }, [nodes, edges]);
+
   const editable = !readOnly;
   return (
     <TableBoxContext value={boxSettings}>
@@ -201,7 +225,7 @@ export function DesignerCanvas() {
             : "dark [&_.react-flow__node]:cursor-crosshair! [&_.react-flow__pane]:cursor-crosshair!"
         }
         nodes={asFlowNodes(nodes)}
-        edges={asFlowEdges(edges)}
+        edges={shownEdges}
         nodeTypes={NODE_TYPES}
         onNodesChange={onNodesChange}
         onEdgesChange={onEdgesChange}
