@@ -213,9 +213,7 @@ describe("designer canvas", () => {
       await page.getByRole("button", { name, exact: true }).click();
       await rename(tables(page).nth(1), "Clientes", "Nombre de la tabla", "pedidos");
       // A relation whose foreign key is missing says so on its arrow until the column exists.
-      const problem = page.getByText(
-        "Sin columna: agrega clientes_id a pedidos o pedidos_id a clientes",
-      );
+      const problem = page.getByText("Falta clientes_id en pedidos");
       await connectBoxes(page, tables(page).nth(1), tables(page).nth(0));
       await problem.waitFor();
       await screenshot(page, "designer-canvas-relation-without-column");

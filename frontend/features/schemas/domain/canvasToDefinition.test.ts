@@ -134,8 +134,8 @@ describe("relationProblems", () => {
       relationEdge("c", "p", { fromColumn: "id", toColumn: "" }),
     ];
     expect([...relationProblems(nodes, edges)]).toEqual([
-      ["x-c", "Sin columna: agrega clientes_id a extras o extras_id a Clientes"],
-      ["c-p", "Sin columna: agrega id a pedidos"],
+      ["x-c", "Falta clientes_id en extras"],
+      ["c-p", "Falta id en pedidos"],
     ]);
   });
 });

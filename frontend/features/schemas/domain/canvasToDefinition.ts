@@ -154,11 +154,11 @@ export function relationProblems(
     }
     const relation = relationOf(edge, source, target);
     if (relation.from_column === "") {
-      const first = (table: string) => [...foreignKeyNames(table)][0] ?? "id";
-      const [from, to] = [tableName(source), tableName(target)];
-      problems.set(edge.id, `Sin columna: agrega ${first(to)} a ${from} o ${first(from)} a ${to}`);
+      // The name the arrow's direction asks for; the other way round works too.
+      const wanted = [...foreignKeyNames(tableName(target))][0] ?? "id";
+      problems.set(edge.id, `Falta ${wanted} en ${tableName(source)}`);
     } else if (relation.to_column === "") {
-      problems.set(edge.id, `Sin columna: agrega id a ${relation.to_table}`);
+      problems.set(edge.id, `Falta id en ${relation.to_table}`);
     }
   }
   return problems;
