@@ -51,8 +51,9 @@ async function seedSchema(page, name) {
 }
 
 /**
- * Every table box on screen inside the canvas and clear of the toolbar and panel floating
- * over its right side, and in each box its last column line shown whole.
+ * Every table box on screen inside the canvas, with room on every side, and clear of the
+ * toolbar and panel floating over its right side; in each box its last column line shown
+ * whole.
  */
 async function assertFittedWithAllColumns(page) {
   // The view moves to the fit in one step; wait until it stands still.
@@ -64,6 +65,7 @@ async function assertFittedWithAllColumns(page) {
     await page.waitForTimeout(100);
   }
   const result = await page.evaluate(() => {
+    const margin = 24;
     const pane = document.querySelector(".react-flow").getBoundingClientRect();
     const overlay = document.querySelector("[data-canvas-overlay]").getBoundingClientRect();
     return [...document.querySelectorAll(".react-flow__node")].map((node) => {
@@ -73,11 +75,12 @@ async function assertFittedWithAllColumns(page) {
       return {
         name: node.querySelector("span")?.textContent,
         lines: lines.length,
+        // With room around it: a view left alone puts the first box in the corner.
         inside:
-          box.left >= pane.left &&
-          box.top >= pane.top &&
-          box.bottom <= pane.bottom &&
-          box.right <= overlay.left,
+          box.left >= pane.left + margin &&
+          box.top >= pane.top + margin &&
+          box.bottom <= pane.bottom - margin &&
+          box.right <= overlay.left - margin,
         lastShown: last === undefined || last.bottom <= box.bottom + 0.5,
       };
     });
