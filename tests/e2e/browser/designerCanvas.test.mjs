@@ -3,7 +3,7 @@
 // the keyboard and brought back with undo, the autosave that keeps it all across a reload, and axe on the editor.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { createUser } from "./lib/standInApi.mjs";
+import { apiSignIn, createUser, newTenantUser } from "./lib/standInApi.mjs";
 import {
   connectBoxes,
   dragConnection,
@@ -15,7 +15,13 @@ import {
   storedSchema,
   tables,
 } from "./lib/designer.mjs";
-import { browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
+import {
+  appUrl,
+  browserForFile,
+  screenshot,
+  signInThroughForm,
+  standInUrl,
+} from "./lib/harness.mjs";
 import { assertNoViolations } from "./lib/axe.mjs";
 
 const openPage = browserForFile();
@@ -234,6 +240,76 @@ describe("designer canvas", () => {
           ["pedidos", ["cliente_id", "metodo"]],
         ],
       );
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a box built from a definition shows every column, and fitting it cuts no name", async () => {
+    const { userName } = await newTenantUser("cajas");
+    const columns = [
+      { name: "id", type: "integer" },
+      ...Array.from({ length: 9 }, (_, i) => ({ name: `columna_${i + 1}`, type: "string" })),
+      { name: "descuento_aplicado_al_total_de_la_venta", type: "decimal" },
+    ];
+    // Saved from another machine without a layout: this one lays the definition out itself.
+    const { token } = await apiSignIn(userName);
+    const saved = await fetch(`${standInUrl}/dataloader/schemas`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
+      body: JSON.stringify({
+        name: "Columnas",
+        definition: { tables: [{ name: "ventas", columns }], relations: [] },
+        layout: { nodes: [], edges: [] },
+      }),
+    });
+    assert.equal(saved.status, 201);
+    const { context, page, errors } = await openPage({ reducedMotion: "reduce" });
+    try {
+      await signInThroughForm(page, userName);
+      await page.waitForURL(`${appUrl}/dashboards`);
+      await designerPage(page);
+      // Bringing it to this machine opens it.
+      await page.getByRole("button", { name: "Abrir en este equipo" }).click();
+      await page.getByRole("heading", { name: "Columnas", exact: true }).waitFor();
+      const box = tables(page).first();
+      await box.waitFor();
+      assert.deepEqual(
+        await rowNames(box),
+        columns.map((column) => column.name),
+      );
+      const shown = () =>
+        box.evaluate((node) => {
+          const frame = node.getBoundingClientRect();
+          const names = [...node.querySelectorAll("li > span:first-child")];
+          return {
+            lastLine: names.at(-1).getBoundingClientRect().bottom <= frame.bottom + 0.5,
+            cut: names
+              .filter((name) => name.scrollWidth > name.clientWidth)
+              .map((n) => n.textContent),
+          };
+        });
+      assert.equal((await shown()).lastLine, true, "the last column is inside the box");
+      assert.deepEqual((await shown()).cut, ["descuento_aplicado_al_total_de_la_venta"]);
+      await screenshot(page, "designer-canvas-definition-box");
+
+      // A double click on the box's edge fits it to its content: the long name shows whole.
+      await box.locator("span", { hasText: "ventas" }).first().click();
+      // On the bottom edge: the connection handles sit over the middle of the side edges.
+      const edge = box.locator(".react-flow__resize-control.line.bottom");
+      const line = await edge.boundingBox();
+      await page.mouse.dblclick(line.x + 24, line.y + line.height / 2);
+      await page.waitForFunction(
+        () =>
+          [...document.querySelectorAll(".react-flow__node li > span:first-child")].every(
+            (name) => name.scrollWidth <= name.clientWidth,
+          ),
+        null,
+        { timeout: 5000 },
+      );
+      assert.deepEqual((await shown()).cut, []);
+      await screenshot(page, "designer-canvas-definition-box-fitted");
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
