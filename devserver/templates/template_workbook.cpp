@@ -301,7 +301,7 @@ private:
         validation.error_title = title.data();
         validation.error_message = message.data();
         const auto col = static_cast<lxw_col_t>(column);
-        worksheet_data_validation_range(worksheet, 1, col, kTemplateDataRows, col, &validation);
+        worksheet_data_validation_range(worksheet, 1, col, kTemplateCheckedRows, col, &validation);
     }
 
     static void add_list(lxw_worksheet* worksheet, std::size_t column, std::string source) {
@@ -313,7 +313,7 @@ private:
         validation.error_title = title.data();
         validation.error_message = message.data();
         const auto col = static_cast<lxw_col_t>(column);
-        worksheet_data_validation_range(worksheet, 1, col, kTemplateDataRows, col, &validation);
+        worksheet_data_validation_range(worksheet, 1, col, kTemplateCheckedRows, col, &validation);
     }
 
     lxw_workbook* workbook_;

@@ -319,19 +319,19 @@ TEST(TemplateWorkbook, OneSheetPerTableWithHeaderKeyFormulasAndValidations) {
     EXPECT_EQ(cell_formula(*ventas, "B2"), "");
 
     const auto checks = validations(*ventas);
-    ASSERT_TRUE(checks.contains("B2:B501"));
-    EXPECT_EQ(checks.at("B2:B501").type, "whole");
-    EXPECT_EQ(checks.at("B2:B501").error_title, "Número entero");
-    ASSERT_TRUE(checks.contains("C2:C501"));
-    EXPECT_EQ(checks.at("C2:C501").type, "decimal");
+    ASSERT_TRUE(checks.contains("B2:B100001"));
+    EXPECT_EQ(checks.at("B2:B100001").type, "whole");
+    EXPECT_EQ(checks.at("B2:B100001").error_title, "Número entero");
+    ASSERT_TRUE(checks.contains("C2:C100001"));
+    EXPECT_EQ(checks.at("C2:C100001").type, "decimal");
     // The relation's column lists the key of the related sheet (column B there).
-    ASSERT_TRUE(checks.contains("E2:E501"));
-    EXPECT_EQ(checks.at("E2:E501").type, "list");
-    EXPECT_EQ(checks.at("E2:E501").formula1, "'clientes'!$B$2:$B$501");
+    ASSERT_TRUE(checks.contains("E2:E100001"));
+    EXPECT_EQ(checks.at("E2:E100001").type, "list");
+    EXPECT_EQ(checks.at("E2:E100001").formula1, "'clientes'!$B$2:$B$501");
     // Computed and text columns take anything.
-    EXPECT_FALSE(checks.contains("A2:A501"));
-    EXPECT_FALSE(checks.contains("D2:D501"));
-    EXPECT_FALSE(checks.contains("F2:F501"));
+    EXPECT_FALSE(checks.contains("A2:A100001"));
+    EXPECT_FALSE(checks.contains("D2:D100001"));
+    EXPECT_FALSE(checks.contains("F2:F100001"));
 
     const auto clientes = xlsx.part("xl/worksheets/sheet2.xml");
     ASSERT_NE(clientes, nullptr);
@@ -357,8 +357,8 @@ TEST(TemplateWorkbook, ListSourceQuotesTheRelatedSheetsCleanedName) {
     const auto pedidos = xlsx.part("xl/worksheets/sheet1.xml");
     ASSERT_NE(pedidos, nullptr);
     const auto checks = validations(*pedidos);
-    ASSERT_TRUE(checks.contains("A2:A501"));
-    EXPECT_EQ(checks.at("A2:A501").formula1, "'l''agenda_ clientes'!$B$2:$B$501");
+    ASSERT_TRUE(checks.contains("A2:A100001"));
+    EXPECT_EQ(checks.at("A2:A100001").formula1, "'l''agenda_ clientes'!$B$2:$B$501");
 }
 
 TEST(TemplateWorkbook, FormulaThatCannotBeWrittenFailsNamingTheColumn) {

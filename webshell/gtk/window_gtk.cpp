@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "webshell/gtk/backend_gtk.h"
+#include "webshell/gtk/context_menu_gtk.h"
 #include "webshell/origin.h"
 
 namespace webshell::gtk {
@@ -19,6 +20,11 @@ bool isWebUri(const char* uri) {
 gboolean onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer self) {
     return static_cast<GtkBackend*>(self)->decidePolicy(decision, type);
+}
+
+gboolean onContextMenu(WebKitWebView* /*view*/, WebKitContextMenu* menu, GdkEvent* /*event*/,
+                       WebKitHitTestResult* /*hit*/, gpointer self) {
+    return trimContextMenu(menu, static_cast<GtkBackend*>(self)->options().inspector);
 }
 
 gboolean onWindowState(GtkWidget* /*widget*/, GdkEventWindowState* event, gpointer self) {
@@ -150,6 +156,7 @@ void GtkBackend::createWindow() {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webView_));
     g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(webView_, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(webView_, "context-menu", G_CALLBACK(onContextMenu), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
     if (options_.inspector) {

@@ -8,6 +8,7 @@ import { describe, test } from "node:test";
 import { newTenantUser } from "./lib/standInApi.mjs";
 import { browserForFile, screenshot, signInThroughForm } from "./lib/harness.mjs";
 import { assertNoViolations } from "./lib/axe.mjs";
+import { storedSchema } from "./lib/designer.mjs";
 
 const openPage = browserForFile();
 
@@ -49,6 +50,48 @@ async function seedSchema(page, name) {
   }, name);
 }
 
+/**
+ * Every table box on screen inside the canvas, with room on every side, and clear of the
+ * toolbar and panel floating over its right side; in each box its last column line shown
+ * whole.
+ */
+async function assertFittedWithAllColumns(page) {
+  // The view moves to the fit in one step; wait until it stands still.
+  let before = null;
+  for (let i = 0; i < 40; i += 1) {
+    const now = await page.locator(".react-flow__viewport").getAttribute("style");
+    if (now === before) break;
+    before = now;
+    await page.waitForTimeout(100);
+  }
+  const result = await page.evaluate(() => {
+    const margin = 24;
+    const pane = document.querySelector(".react-flow").getBoundingClientRect();
+    const overlay = document.querySelector("[data-canvas-overlay]").getBoundingClientRect();
+    return [...document.querySelectorAll(".react-flow__node")].map((node) => {
+      const box = node.getBoundingClientRect();
+      const lines = node.querySelectorAll("li");
+      const last = lines[lines.length - 1]?.getBoundingClientRect();
+      return {
+        name: node.querySelector("span")?.textContent,
+        lines: lines.length,
+        // With room around it: a view left alone puts the first box in the corner.
+        inside:
+          box.left >= pane.left + margin &&
+          box.top >= pane.top + margin &&
+          box.bottom <= pane.bottom - margin &&
+          box.right <= overlay.left - margin,
+        lastShown: last === undefined || last.bottom <= box.bottom + 0.5,
+      };
+    });
+  });
+  assert.ok(result.length > 0);
+  for (const box of result) {
+    assert.ok(box.inside, `${box.name} is fitted clear of the panels: ${JSON.stringify(result)}`);
+    assert.ok(box.lastShown, `${box.name} shows its ${box.lines} columns`);
+  }
+}
+
 describe("designer assistant", () => {
   test("a proposal with a refused formula is announced, accepted, and leads to the Excel dialog", async () => {
     const { userName } = await newTenantUser("asistente");
@@ -76,6 +119,7 @@ describe("designer assistant", () => {
       await panel.getByText("agrega la columna nota a ventas").waitFor();
 
       await panel.getByText("Esquema propuesto listo para revisar.").waitFor({ timeout: 30_000 });
+      await assertFittedWithAllColumns(page);
       const warning = panel.getByText(
         "Quité una fórmula inválida. Puedes aceptar y corregirlas con el botón fx de la columna:",
       );
@@ -112,6 +156,20 @@ describe("designer assistant", () => {
       assert.equal(await panel.getByText("Esquema propuesto listo para revisar.").count(), 0);
       await screenshot(page, "designer-excel-dialog-browser");
       await assertNoViolations(page, "the Excel dialog in a browser", { include: "[role=dialog]" });
+
+      // The conversation is the schema's: back at the list and into the same schema again,
+      // it is shown, and the autosave after a click on the canvas keeps it stored.
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await page.getByRole("button", { name: "Volver" }).click();
+      await page.getByRole("heading", { name: "Mis schemas" }).waitFor();
+      await page.getByRole("button", { name: "Tienda IA", exact: true }).click();
+      await page.getByRole("button", { name: "IA", exact: true }).click();
+      await panel.getByText("agrega la columna nota a ventas").waitFor();
+      await page.locator(".react-flow__node").first().click();
+      await page.waitForTimeout(2500);
+      const record = await storedSchema(page, "Tienda IA");
+      assert.equal(record.aiReplies[0]?.userReply, "agrega la columna nota a ventas");
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

@@ -23,7 +23,7 @@ const noticeTitles = (page) =>
   page.evaluate(() => window.__virelantTestHooks.noticesShown.map((notice) => notice.title));
 
 async function addColumn(page, table, name, type) {
-  await table.getByRole("button", { name: "Agregar columna a Mi Servicio" }).click();
+  await table.getByRole("button", { name: /^Agregar columna a / }).click();
   await table.getByPlaceholder("Nombre").fill(name);
   await table.getByLabel("Tipo de la columna").selectOption(type);
   await table.getByPlaceholder("Nombre").press("Enter");
@@ -53,10 +53,14 @@ describe("designer road", () => {
       // Two tables by click, three columns (a duplicate refused), one relation.
       await page.getByRole("button", { name: "Agregar hoja" }).click();
       const pane = page.locator(".react-flow__pane");
-      await pane.click({ position: { x: 120, y: 120 } });
+      await pane.click({ position: { x: 120, y: 120 }, modifiers: ["Shift"] });
       await pane.click({ position: { x: 560, y: 160 } });
-      await page.keyboard.press("Escape");
       const [first, second] = [tables(page).nth(0), tables(page).nth(1)];
+      // Two tables of one name could not go to the cloud: the second is renamed in place.
+      await second.getByText("Mi Servicio", { exact: true }).dblclick();
+      await second.getByRole("textbox", { name: "Nombre de la tabla" }).fill("clientes");
+      await page.keyboard.press("Enter");
+      await second.getByText("clientes", { exact: true }).waitFor();
       await addColumn(page, first, "cantidad", "integer");
       await addColumn(page, first, "precio_unitario", "decimal");
       await first.getByRole("button", { name: "Agregar columna a Mi Servicio" }).click();
@@ -102,7 +106,7 @@ describe("designer road", () => {
       await page.getByRole("button", { name: NAME, exact: true }).click();
       const storedBefore = await storedSchema(page, NAME);
       const { id: movedId, position: from } = storedBefore.nodes[1];
-      const header = second.locator("span", { hasText: "Mi Servicio" }).first();
+      const header = second.locator("span", { hasText: "clientes" }).first();
       await dragBy(page, second, header, 80, 120);
       await autosaved(page, (record) => {
         const node = record.nodes.find((candidate) => candidate.id === movedId);

@@ -4,7 +4,11 @@ import {
   addColumn,
   addTable,
   connect,
+  removeColumn,
   removeEdgesOfNodes,
+  renameColumn,
+  renameRelationColumn,
+  renameTable,
   resizeTable,
   setFormula,
 } from "./canvasOperations";
@@ -129,5 +133,59 @@ describe("removeEdgesOfNodes", () => {
     [["x"], ["a-b", "b-c", "c-d"]],
   ])("removing %j keeps %j", (ids, kept) => {
     expect(removeEdgesOfNodes(edges, new Set(ids)).map((edge) => edge.id)).toEqual(kept);
+  });
+});
+
+describe("renaming and removing", () => {
+  const priced = tableNode(
+    "p",
+    "pedidos",
+    rows("id:integer", "precio:decimal", "total:decimal={Precio}*2", 'nota={precio} & "{precio}"'),
+  );
+
+  it("renames a table, leaving the other tables as they are", () => {
+    const nodes = renameTable([a, b], "b", "ventas");
+    expect(nodes[0]).toBe(a);
+    expect(nodes[1]?.data.headerTable).toBe("ventas");
+  });
+
+  it("renames a column and the formulas of its table follow the new name", () => {
+    const [renamed] = renameColumn([priced, b], "p", "precio", "importe");
+    expect(renamed?.data.rows).toEqual(
+      rows(
+        "id:integer",
+        "importe:decimal",
+        "total:decimal={importe}*2",
+        'nota={importe} & "{precio}"',
+      ),
+    );
+  });
+
+  it("removes a column and leaves the formula that used it for the check to flag", () => {
+    const [left] = removeColumn([priced], "p", "precio");
+    expect(left?.data.rows.map((row) => [row.fieldName, row.formula])).toEqual([
+      ["id", undefined],
+      ["total", "{Precio}*2"],
+      ["nota", '{precio} & "{precio}"'],
+    ]);
+  });
+
+  it("moves the named ends of relations built from a definition with the column", () => {
+    const edges = [
+      relationEdge("p", "a", { fromColumn: "cliente_id", toColumn: "id" }),
+      relationEdge("b", "p", { fromColumn: "cliente_id", toColumn: "id" }),
+      relationEdge("p", "b"),
+    ];
+    expect(renameRelationColumn(edges, "p", "cliente_id", "cliente").map((e) => e.data)).toEqual([
+      { fromColumn: "cliente", toColumn: "id" },
+      { fromColumn: "cliente_id", toColumn: "id" },
+      undefined,
+    ]);
+    expect(renameRelationColumn(edges, "p", "id", "clave").map((e) => e.data?.toColumn)).toEqual([
+      "id",
+      "clave",
+      undefined,
+    ]);
+    expect(renameRelationColumn(edges, "p", "nada", "x")).toBe(edges);
   });
 });

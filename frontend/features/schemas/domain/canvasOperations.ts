@@ -6,6 +6,7 @@ import type {
   RelationEdge,
   TableNode,
 } from "./schemaModel";
+import { renameReferences } from "./formulaRename";
 import { newTableNodeId } from "./tableNodeId";
 
 // The editing operations of the designer's canvas. Each one answers a new list (or the same
@@ -62,6 +63,80 @@ export function addColumn(
   return updateNode(nodes, nodeId, (node) => ({
     ...node,
     data: { ...node.data, rows: [...node.data.rows, row] },
+  }));
+}
+
+export function renameTable(
+  nodes: readonly TableNode[],
+  nodeId: string,
+  headerTable: string,
+): readonly TableNode[] {
+  return updateNode(nodes, nodeId, (node) => ({ ...node, data: { ...node.data, headerTable } }));
+}
+
+/**
+ * Renames the column `from` of one table; the formulas of that table that use it follow
+ * the new name (a formula only reads columns of its own table).
+ */
+export function renameColumn(
+  nodes: readonly TableNode[],
+  nodeId: string,
+  from: string,
+  to: string,
+): readonly TableNode[] {
+  return updateNode(nodes, nodeId, (node) => ({
+    ...node,
+    data: {
+      ...node.data,
+      rows: node.data.rows.map((row) => {
+        const renamed = row.fieldName === from ? { ...row, fieldName: to } : row;
+        return renamed.formula === undefined
+          ? renamed
+          : { ...renamed, formula: renameReferences(renamed.formula, from, to) };
+      }),
+    },
+  }));
+}
+
+/**
+ * The relations built from a definition name their columns: those that name the renamed
+ * column of `nodeId` follow it. Hand-drawn ones find their columns by name every time.
+ */
+export function renameRelationColumn(
+  edges: readonly RelationEdge[],
+  nodeId: string,
+  from: string,
+  to: string,
+): readonly RelationEdge[] {
+  let changed = false;
+  const next = edges.map((edge) => {
+    const fromColumn = edge.source === nodeId && edge.data?.fromColumn === from;
+    const toColumn = edge.target === nodeId && edge.data?.toColumn === from;
+    if (!fromColumn && !toColumn) {
+      return edge;
+    }
+    changed = true;
+    return {
+      ...edge,
+      data: {
+        ...edge.data,
+        ...(fromColumn ? { fromColumn: to } : {}),
+        ...(toColumn ? { toColumn: to } : {}),
+      },
+    };
+  });
+  return changed ? next : edges;
+}
+
+/** Removes a column; a formula that used it is left for the formula check to flag. */
+export function removeColumn(
+  nodes: readonly TableNode[],
+  nodeId: string,
+  fieldName: string,
+): readonly TableNode[] {
+  return updateNode(nodes, nodeId, (node) => ({
+    ...node,
+    data: { ...node.data, rows: node.data.rows.filter((row) => row.fieldName !== fieldName) },
   }));
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { relationEdge, rows, tableNode } from "../testing/canvas";
-import { canvasToDefinition } from "./canvasToDefinition";
+import { canvasToDefinition, relationProblems } from "./canvasToDefinition";
 import type { RelationEdge, SchemaRelation, TableNode } from "./schemaModel";
 
 const rel = (from: string, to: string): SchemaRelation => {
@@ -113,6 +113,29 @@ describe("canvasToDefinition relations", () => {
     const source = tableNode("s", "otra", rows("id_cliente", "cliente_id"));
     expect(canvasToDefinition([source, target], [relationEdge("s", "t")]).relations).toEqual([
       rel("otra.id_cliente", "clientes.id"),
+    ]);
+  });
+});
+
+describe("relationProblems", () => {
+  it("names what a relation lacks to become a drop-down, and nothing for a sound one", () => {
+    const nodes = [
+      tableNode("c", "Clientes", rows("id:integer")),
+      tableNode("p", "pedidos", rows("id:integer", "cliente_id:integer")),
+      tableNode("n", "notas", rows("texto", "pedido_id:integer")),
+      tableNode("x", "extras", rows("texto")),
+    ];
+    const edges = [
+      relationEdge("p", "c"),
+      relationEdge("c", "p"),
+      relationEdge("n", "p"),
+      relationEdge("p", "n"),
+      relationEdge("x", "c"),
+      relationEdge("c", "p", { fromColumn: "id", toColumn: "" }),
+    ];
+    expect([...relationProblems(nodes, edges)]).toEqual([
+      ["x-c", "Falta clientes_id en extras"],
+      ["c-p", "Falta id en pedidos"],
     ]);
   });
 });

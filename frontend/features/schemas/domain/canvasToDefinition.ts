@@ -134,3 +134,32 @@ export function canvasToDefinition(
   }
   return { tables: nodes.map(tableOf), relations };
 }
+
+/**
+ * Why each relation of the canvas would give the template no drop-down, by edge id: the
+ * column that should hold it, or the key it should point at, is missing. A hand-drawn arrow
+ * finds its columns by name, so the words say which name to add.
+ */
+export function relationProblems(
+  nodes: readonly TableNode[],
+  edges: readonly RelationEdge[],
+): ReadonlyMap<string, string> {
+  const byId = new Map(nodes.map((node) => [node.id, node]));
+  const problems = new Map<string, string>();
+  for (const edge of edges) {
+    const source = byId.get(edge.source);
+    const target = byId.get(edge.target);
+    if (source === undefined || target === undefined || source === target) {
+      continue;
+    }
+    const relation = relationOf(edge, source, target);
+    if (relation.from_column === "") {
+      // The name the arrow's direction asks for; the other way round works too.
+      const wanted = [...foreignKeyNames(tableName(target))][0] ?? "id";
+      problems.set(edge.id, `Falta ${wanted} en ${tableName(source)}`);
+    } else if (relation.to_column === "") {
+      problems.set(edge.id, `Falta id en ${relation.to_table}`);
+    }
+  }
+  return problems;
+}

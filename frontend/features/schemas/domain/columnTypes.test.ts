@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { canvasType, isIntegerKeyType, isNumericType, isReservedTableName } from "./columnTypes";
+import {
+  canvasType,
+  DESIGNER_TYPES,
+  isIntegerKeyType,
+  isNumericType,
+  isReservedTableName,
+  typeLabel,
+} from "./columnTypes";
 
 describe("type words", () => {
   it.each([
@@ -23,5 +30,10 @@ describe("type words", () => {
   it("reserves table names regardless of case and blanks", () => {
     expect(["Metadata ", "SESSIONS", "audit"].map(isReservedTableName)).toEqual([true, true, true]);
     expect(["usuarios", "logbook"].map(isReservedTableName)).toEqual([false, false]);
+  });
+
+  it("names the offered types in Spanish and any other word as written", () => {
+    expect(DESIGNER_TYPES.map(typeLabel)).toEqual(["Texto", "Número entero", "Número decimal"]);
+    expect(["date", "Integer", "toString"].map(typeLabel)).toEqual(["date", "Integer", "toString"]);
   });
 });

@@ -36,6 +36,17 @@ export function canvasType(type: string): DesignerType {
   return word === "integer" || word === "decimal" ? word : "string";
 }
 
+const TYPE_LABELS: ReadonlyMap<string, string> = new Map<DesignerType, string>([
+  ["string", "Texto"],
+  ["integer", "Número entero"],
+  ["decimal", "Número decimal"],
+]);
+
+/** How a type is named to the user; a word the designer does not offer is shown as written. */
+export function typeLabel(type: string): string {
+  return TYPE_LABELS.get(type) ?? type;
+}
+
 /** Table names the backend keeps for itself; column names may use them. */
 const RESERVED_TABLE_NAMES: ReadonlySet<string> = new Set([
   "users",

@@ -34,6 +34,24 @@ describe("definitionToCanvas nodes", () => {
     });
   });
 
+  it("makes a box tall enough for its columns, up to a height, and starts a row below the tallest", () => {
+    const columns = (count: number) =>
+      Array.from({ length: count }, (_, i) => ({ name: `c${i}`, type: "string" }));
+    const counts = [0, 5, 6, 8, 30];
+    const { nodes } = definitionToCanvas({
+      tables: counts.map((count, i) => table(`t${i}`, columns(count))),
+    });
+    // Heading 41, frame and list padding 10, 28 a line; never below 208 nor above 456.
+    expect(nodes.map((node) => [node.height, node.style.height])).toEqual([
+      [208, 208],
+      [208, 208],
+      [219, 219],
+      [275, 275],
+      [456, 456],
+    ]);
+    expect(nodes[4]?.position).toEqual({ x: 0, y: 275 + 92 });
+  });
+
   it.each([
     ["integer", "integer"],
     [" INTEGER ", "integer"],

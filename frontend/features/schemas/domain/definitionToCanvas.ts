@@ -1,5 +1,11 @@
 import { canvasType } from "./columnTypes";
-import { EDGE_STROKE_WIDTH, PRIMARY_STROKE, TABLE_BOX, TABLE_GRID } from "./canvasStyle";
+import {
+  EDGE_STROKE_WIDTH,
+  PRIMARY_STROKE,
+  TABLE_BOX,
+  TABLE_GRID,
+  tableBoxHeight,
+} from "./canvasStyle";
 import type { ColumnRow, RelationEdge, TableNode, UncheckedDefinition } from "./schemaModel";
 import { fieldOf, listOf, textField } from "./unchecked";
 
@@ -22,20 +28,18 @@ function rowOf(column: unknown): ColumnRow | undefined {
   return row;
 }
 
-function nodeOf(name: string, columns: unknown, index: number): TableNode {
+function nodeOf(name: string, columns: unknown, index: number, rowTop: number): TableNode {
   const rows = listOf(columns)
     .map(rowOf)
     .filter((row): row is ColumnRow => row !== undefined);
+  const height = tableBoxHeight(rows.length);
   return {
     id: `node-proposal-${index}`,
     type: "customForm",
-    position: {
-      x: (index % TABLE_GRID.perRow) * TABLE_GRID.stepX,
-      y: Math.floor(index / TABLE_GRID.perRow) * TABLE_GRID.stepY,
-    },
+    position: { x: (index % TABLE_GRID.perRow) * TABLE_GRID.stepX, y: rowTop },
     width: TABLE_BOX.width,
-    height: TABLE_BOX.height,
-    style: { width: TABLE_BOX.width, height: TABLE_BOX.height },
+    height,
+    style: { width: TABLE_BOX.width, height },
     data: { headerTable: name, rows },
   };
 }
@@ -54,7 +58,8 @@ function edgeOf(source: string, target: string, fromColumn: string, toColumn: st
 }
 
 /**
- * A definition laid out as a canvas: tables four to a row, relations as arrows carrying
+ * A definition laid out as a canvas: tables four to a row, each box tall enough for its
+ * columns (up to a height), relations as arrows carrying
  * their explicit columns. Definitions come from the assistant or the cloud, so a missing
  * list reads as empty and an entry without a text name (a table, a column, either end of a
  * relation) is skipped; the remaining tables are numbered and placed without gaps.
@@ -62,12 +67,18 @@ function edgeOf(source: string, target: string, fromColumn: string, toColumn: st
 export function definitionToCanvas(definition: UncheckedDefinition): Canvas {
   const nodes: TableNode[] = [];
   const nodeByName = new Map<string, string>();
+  let rowTop = 0;
+  let rowBottom = 0;
   for (const table of listOf(definition.tables)) {
     const name = textField(table, "name");
     if (name === undefined) {
       continue;
     }
-    const node = nodeOf(name, fieldOf(table, "columns"), nodes.length);
+    if (nodes.length > 0 && nodes.length % TABLE_GRID.perRow === 0) {
+      rowTop = rowBottom + TABLE_GRID.gapY;
+    }
+    const node = nodeOf(name, fieldOf(table, "columns"), nodes.length, rowTop);
+    rowBottom = Math.max(rowBottom, rowTop + node.height);
     nodes.push(node);
     // A later table of the same name takes the arrows.
     nodeByName.set(name, node.id);

@@ -1,47 +1,64 @@
 import { describe, expect, it } from "vitest";
-import { rows, tableNode } from "../testing/canvas";
+import { relationEdge, rows, tableNode } from "../testing/canvas";
+import { canvasToDefinition } from "./canvasToDefinition";
 import {
   canGenerateExcel,
   excelSentence,
-  formulaCount,
   formulaIssueTarget,
   sheetNames,
+  templateContents,
 } from "./excelDialogText";
 
-const sentence = (relations: number, formulas: number) => {
-  const { before, highlighted, after } = excelSentence(relations, formulas);
+const sentence = (dropDowns: number, formulas: number) => {
+  const { before, highlighted, after } = excelSentence({ dropDowns, formulas });
   return before + highlighted + after;
 };
+const START = "Se creara un Excel con una hoja por tabla, encabezados";
+const END = ". Al terminar se descargara solo en la carpeta que elijas.";
 
 describe("the Excel dialog's description", () => {
   it.each([
-    [
-      0,
-      0,
-      "Se creara un Excel con una hoja por tabla, encabezados, validaciones por tipo, listas desplegables para las relaciones y las formulas que definas. Al terminar se descargara solo en la carpeta que elijas.",
-    ],
-    [
-      1,
-      1,
-      "Se creara un Excel con una hoja por tabla, encabezados, validaciones por tipo, listas desplegables para las 1 relaciones y 1 formula. Al terminar se descargara solo en la carpeta que elijas.",
-    ],
-    [
-      3,
-      2,
-      "Se creara un Excel con una hoja por tabla, encabezados, validaciones por tipo, listas desplegables para las 3 relaciones y 2 formulas. Al terminar se descargara solo en la carpeta que elijas.",
-    ],
-  ])("%i relations and %i formulas", (relations, formulas, text) => {
-    expect(sentence(relations, formulas)).toBe(text);
-    expect(excelSentence(relations, formulas).highlighted).toBe("una hoja por tabla");
+    [0, 0, " y validaciones por tipo"],
+    [1, 0, ", validaciones por tipo y una lista desplegable para la relacion"],
+    [0, 1, ", validaciones por tipo y 1 formula"],
+    [3, 2, ", validaciones por tipo, listas desplegables para las 3 relaciones y 2 formulas"],
+  ])("%i drop-downs and %i formulas", (dropDowns, formulas, middle) => {
+    expect(sentence(dropDowns, formulas)).toBe(START + middle + END);
+    expect(excelSentence({ dropDowns, formulas }).highlighted).toBe("una hoja por tabla");
   });
 
-  it("counts formulas over all tables and names only the named tables", () => {
+  it("counts what the template will hold, not what the canvas shows", () => {
     const nodes = [
-      tableNode("a", "ventas", rows("id:integer", "total:decimal={precio}*2", "nota= ")),
+      tableNode("c", "clientes", rows("id:integer", "nombre", 'codigo={nombre}&"-"')),
+      tableNode(
+        "p",
+        "pedidos",
+        rows("id:integer={x}", "clientes_id:integer={id}", "total:decimal= "),
+      ),
+      tableNode("n", "notas", rows("texto")),
+      tableNode("v", "ventas", rows("id:integer", "pedido_id:integer", "neto:decimal={id}*2")),
+    ];
+    const edges = [
+      relationEdge("p", "c"), // pedidos.clientes_id -> clientes.id: a drop-down
+      relationEdge("v", "p"), // ventas.pedido_id -> pedidos.id: a drop-down
+      relationEdge("p", "n"), // no column names notas in pedidos, and notas has no id
+      relationEdge("n", "c"), // nor clientes in notas
+    ];
+    // The formulas of pedidos' key and of its relation column are not written.
+    expect(templateContents(canvasToDefinition(nodes, edges))).toEqual({
+      dropDowns: 2,
+      formulas: 2,
+    });
+    const twice = [...edges, relationEdge("c", "p")];
+    expect(templateContents(canvasToDefinition(nodes, twice)).dropDowns).toBe(2);
+  });
+
+  it("names only the named tables as sheets", () => {
+    const nodes = [
+      tableNode("a", "ventas", rows("id:integer")),
       tableNode("b", "  ", rows("x:integer={y}")),
       tableNode("c", "clientes", rows("nombre")),
     ];
-    expect(formulaCount(nodes)).toBe(2);
     expect(sheetNames(nodes)).toEqual(["ventas", "clientes"]);
   });
 });

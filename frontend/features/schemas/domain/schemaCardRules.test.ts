@@ -44,6 +44,7 @@ describe("localCardModel", () => {
         readOnly: false,
         saveLabel: "Sincronizar",
         canGenerate: true,
+        blockedReason: null,
         deleteHint: "Borrar la copia local (se conserva en la nube)",
       },
     ],
@@ -67,6 +68,24 @@ describe("localCardModel", () => {
         stateLabel: "Modelo generado",
         readOnly: true,
         editableLabel: "No modificable",
+      },
+    ],
+    [
+      "two tables of one name, even a synced copy, can be neither saved nor generated",
+      (() => {
+        const twins = [...nodes, tableNode("n2", " Ventas ")];
+        return {
+          nodes: twins,
+          cloudId: "c-1",
+          syncedDefinition: definitionFingerprint(twins, []),
+          syncedLayout: layoutFingerprint(twins, []),
+        };
+      })(),
+      {
+        state: "synced",
+        canGenerate: false,
+        blockedReason:
+          'Hay dos tablas llamadas "ventas": cambia el nombre de una para guardar en la nube o generar el modelo',
       },
     ],
     [

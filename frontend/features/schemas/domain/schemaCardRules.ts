@@ -1,5 +1,11 @@
 import { syncStateOf } from "./fingerprints";
-import { GENERATED_STATUS, type CloudSchema, type NodeSchema, type SyncState } from "./schemaModel";
+import {
+  GENERATED_STATUS,
+  type CloudSchema,
+  type NodeSchema,
+  type SyncState,
+  type TableNode,
+} from "./schemaModel";
 
 /** Which of the four states a local schema's badge shows; the card picks its icon by it. */
 export type CardState = "generated" | "synced" | "pending" | "local";
@@ -21,20 +27,44 @@ export interface LocalCardModel {
   saveLabel: "Guardar en la nube" | "Sincronizar";
   /** Generation works from the cloud copy, so it waits until that copy matches. */
   canGenerate: boolean;
+  /** Why neither saving to the cloud nor generating can be done yet, or null. */
+  blockedReason: string | null;
   deleteHint: string;
+}
+
+/** The first table name (trimmed, any case) that two tables share, as the first one has it. */
+export function duplicateTableName(nodes: readonly TableNode[]): string | null {
+  const seen = new Map<string, string>();
+  for (const node of nodes) {
+    const name = typeof node.data.headerTable === "string" ? node.data.headerTable.trim() : "";
+    const key = name.toLowerCase();
+    const first = seen.get(key);
+    if (first !== undefined) {
+      return first;
+    }
+    seen.set(key, name);
+  }
+  return null;
+}
+
+/** The card's and the cloud save's words for a schema whose tables share a name. */
+export function duplicateTableText(name: string): string {
+  return `Hay dos tablas llamadas "${name}": cambia el nombre de una para guardar en la nube o generar el modelo`;
 }
 
 export function localCardModel(schema: NodeSchema): LocalCardModel {
   const sync = syncStateOf(schema);
   const readOnly = schema.cloudStatus === GENERATED_STATUS;
   const state: CardState = readOnly ? "generated" : sync;
+  const duplicate = readOnly ? null : duplicateTableName(schema.nodes);
   return {
     state,
     stateLabel: STATE_LABELS[state],
     readOnly,
     editableLabel: readOnly ? "No modificable" : "Modificable",
     saveLabel: sync === "local" ? "Guardar en la nube" : "Sincronizar",
-    canGenerate: sync === "synced",
+    canGenerate: sync === "synced" && duplicate === null,
+    blockedReason: duplicate === null ? null : duplicateTableText(duplicate),
     deleteHint:
       schema.cloudId !== undefined && schema.cloudId !== ""
         ? "Borrar la copia local (se conserva en la nube)"

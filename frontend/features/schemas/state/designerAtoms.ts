@@ -50,3 +50,5 @@ export const formulaCatalogAtom = atom<readonly FormulaFunction[] | null>(null);
 
 export const formulaEditorTargetAtom = userScopedAtom<FormulaEditorTarget | null>(null);
 export const excelDialogOpenAtom = userScopedAtom(false);
+/** Counts the times the canvas was replaced as a whole: each one asks for a fitted view. */
+export const canvasFitRequestAtom = userScopedAtom(0);

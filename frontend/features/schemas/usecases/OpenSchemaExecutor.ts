@@ -3,9 +3,12 @@ import type { AppStore } from "../../../core/state";
 import { syncStateOf } from "../domain/fingerprints";
 import { GENERATED_STATUS } from "../domain/schemaModel";
 import type { NodeSchemaRepository } from "../localDb/NodeSchemaRepository";
-import { showOpenSchema } from "../state/designerCells";
+import { resetAssistant, showOpenSchema } from "../state/designerCells";
 
-/** Puts a stored schema on the canvas. Its assistant history is the panel's to pick up. */
+/**
+ * Puts a stored schema on the canvas with its assistant conversation as stored, also when
+ * the schema was already the open one (coming back from the list to the same schema).
+ */
 export class OpenSchemaExecutor {
   constructor(
     readonly nodesBucket: Pick<NodeSchemaRepository, "getSchema">,
@@ -25,5 +28,6 @@ export class OpenSchemaExecutor {
       nodes: record.nodes,
       edges: record.edges,
     });
+    resetAssistant(this.store, record.aiReplies);
   }
 }

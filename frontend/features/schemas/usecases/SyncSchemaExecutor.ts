@@ -2,6 +2,7 @@ import type { DataLoaderApi } from "../api/DataLoaderApi";
 import { canvasToDefinition } from "../domain/canvasToDefinition";
 import { layoutFingerprint, layoutOf } from "../domain/fingerprints";
 import { GENERATED_STATUS } from "../domain/schemaModel";
+import { duplicateTableName, duplicateTableText } from "../domain/schemaCardRules";
 import type { NodeSchemaRepository } from "../localDb/NodeSchemaRepository";
 import type { RefreshCloudSchemasExecutor } from "./RefreshCloudSchemasExecutor";
 import { SCHEMA_MISSING, SYNC_NO_TABLES, SYNC_READ_ONLY } from "./schemaErrors";
@@ -25,6 +26,10 @@ export class SyncSchemaExecutor {
     }
     if (record.cloudStatus === GENERATED_STATUS) {
       throw new Error(SYNC_READ_ONLY);
+    }
+    const duplicate = duplicateTableName(record.nodes);
+    if (duplicate !== null) {
+      throw new Error(duplicateTableText(duplicate));
     }
     const definition = canvasToDefinition(record.nodes, record.edges);
     if (definition.tables.length === 0) {

@@ -74,6 +74,11 @@ describe("saving to the cloud", () => {
       { cloudStatus: "draft" },
       "Agrega al menos una tabla antes de guardar en la nube",
     ],
+    [
+      "two tables of one name",
+      { nodes: [...nodes, { ...nodes[0]!, id: "twin" }], cloudStatus: "draft" },
+      'Hay dos tablas llamadas "',
+    ],
   ])("refuses %s and sends nothing", async (_, fields, message) => {
     const { executors, cloud, seed } = schemaHarness();
     const id = fields === undefined ? 5 : await seed({ name: "Ventas", ...fields });

@@ -101,6 +101,21 @@ describe("opening a schema", () => {
     expect(openCells(store)).toEqual({ id, name: "Ventas", readOnly, syncState, nodes, edges });
   });
 
+  it("shows the stored conversation again when the open schema is reopened, and saves it whole", async () => {
+    const { executors, store, seed, stored } = schemaHarness();
+    const conversation = [{ userReply: "agrega ventas", systemReply: "listo", timestamp: 3 }];
+    const id = await seed({ name: "Ventas", nodes, edges, aiReplies: conversation });
+    await executors.openSchemaExecutor.execute(id);
+    // Back at the list the session ended; the same schema is opened again.
+    store.set(aiRepliesAtom, []);
+    store.set(proposalStatusAtom, "failed");
+    await executors.openSchemaExecutor.execute(id);
+    expect(store.get(aiRepliesAtom)).toEqual(conversation);
+    expect(store.get(proposalStatusAtom)).toBe("idle");
+    await executors.saveCurrentSchemaExecutor.execute();
+    await expect(stored(id)).resolves.toMatchObject({ aiReplies: conversation });
+  });
+
   it("refuses a missing schema and leaves the canvas alone", async () => {
     const { executors, store } = schemaHarness();
     store.set(canvasNodesAtom, nodes);

@@ -2,6 +2,7 @@ import type { Notices } from "../../../core/notices";
 import type { AppStore } from "../../../core/state";
 import {
   canvasEdgesAtom,
+  canvasFitRequestAtom,
   canvasNodesAtom,
   pendingProposalAtom,
   proposalErrorAtom,
@@ -44,6 +45,7 @@ export function schemaProposalOutcome(
       // The canvas shows the proposal at once; the open schema's autosave stores it.
       store.set(canvasNodesAtom, nodes);
       store.set(canvasEdgesAtom, edges);
+      store.set(canvasFitRequestAtom, (count) => count + 1);
       store.set(proposalErrorAtom, null);
       store.set(proposalStatusAtom, "completed");
       notices.success({

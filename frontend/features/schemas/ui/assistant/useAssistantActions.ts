@@ -3,6 +3,7 @@ import { useMemo } from "react";
 import {
   aiRepliesAtom,
   canvasEdgesAtom,
+  canvasFitRequestAtom,
   canvasNodesAtom,
   currentSchemaIdAtom,
   excelDialogOpenAtom,
@@ -99,6 +100,7 @@ export function useAssistantActions(): AssistantActions {
         store.set(proposalErrorAtom, null);
         store.set(canvasNodesAtom, proposal.nodes);
         store.set(canvasEdgesAtom, proposal.edges);
+        store.set(canvasFitRequestAtom, (count) => count + 1);
         store.set(pendingProposalAtom, null);
         store.set(proposalStatusAtom, "idle");
         store.set(excelDialogOpenAtom, true);

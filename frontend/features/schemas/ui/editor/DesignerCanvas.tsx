@@ -7,21 +7,23 @@ import {
   type AriaLabelConfig,
   type Connection,
   type EdgeChangeset,
-  type FitViewOptions,
   type NodeChangeset,
   type NodeTypes,
 } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
 import { useAtomValue, useSetAtom, useStore } from "jotai";
-import { useCallback, useEffect, useMemo, useState, type MouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import {
   activeToolAtom,
+  canvasFitRequestAtom,
   canvasEdgesAtom,
   canvasNodesAtom,
   edgeLineStyleAtom,
   schemaReadOnlyAtom,
 } from "../../state/designerAtoms";
 import { addTable, connect } from "../../domain/canvasOperations";
+import { fitPadding } from "../../domain/canvasStyle";
+import { relationProblems } from "../../domain/canvasToDefinition";
 import type { FormulaIssue } from "../../domain/schemaModel";
 import {
   applyRelationChanges,
@@ -35,14 +37,17 @@ import {
 import { TableBox } from "./TableBox";
 import { useFormulaIssues } from "../useFormulaIssues";
 import { TableBoxContext, type TableBoxSettings } from "./tableBoxContext";
+import { useCanvasHistory } from "./useCanvasHistory";
 
 // Built once: the graph editor redraws every node when these objects change.
 const NODE_TYPES: NodeTypes = { customForm: TableBox };
-const FIT_VIEW: FitViewOptions = { padding: 0.3, maxZoom: 1 };
 // Low enough for the fit to take in every table of a large schema.
 const MIN_ZOOM = 0.1;
 const DELETE_KEYS = ["Backspace", "Delete"];
 const HIDE_ATTRIBUTION = { hideAttribution: true };
+const PROBLEM_STROKE = "var(--color-red-400)";
+const PROBLEM_LABEL = { fill: "var(--color-red-300)", fontSize: 11 };
+const PROBLEM_LABEL_BACKGROUND = { fill: "var(--color-zinc-950)" };
 const SPANISH_LABELS: Partial<AriaLabelConfig> = {
   "node.a11yDescription.default":
     "Pulsa Intro o Espacio para seleccionar la tabla; Supr para borrarla; las flechas la mueven.",
@@ -84,11 +89,33 @@ export function DesignerCanvas() {
   const readOnly = useAtomValue(schemaReadOnlyAtom);
   const tool = useAtomValue(activeToolAtom);
   const setTool = useSetAtom(activeToolAtom);
-  const { screenToFlowPosition } = useReactFlow();
-  // Fitted once, for the tables the schema opened with: a schema opened empty keeps its
-  // view when its first table is placed where the user clicked.
-  const [fitOnOpen] = useState(() => nodes.length > 0);
+  const { screenToFlowPosition, fitView } = useReactFlow();
+  const fitRequest = useAtomValue(canvasFitRequestAtom);
+  const flowRef = useRef<HTMLDivElement>(null);
+  const fittedFor = useRef<number | null>(null);
 
+  // The view takes in every table, clear of the panels floating over the canvas's right.
+  const fit = useCallback(() => {
+    const pane = flowRef.current?.getBoundingClientRect();
+    const overlay = document.querySelector("[data-canvas-overlay]")?.getBoundingClientRect();
+    const covered = pane === undefined || overlay === undefined ? 0 : pane.right - overlay.left;
+    void fitView({ padding: fitPadding(covered), maxZoom: 1 });
+  }, [fitView]);
+
+  useEffect(() => {
+    // On opening, only a schema with tables is fitted: a schema opened empty keeps its view
+    // when its first table is placed where the user clicked. Later, every replacement is.
+    const opening = fittedFor.current === null;
+    if (fittedFor.current === fitRequest) {
+      return;
+    }
+    fittedFor.current = fitRequest;
+    if (!opening || store.get(canvasNodesAtom).length > 0) {
+      fit();
+    }
+  }, [fitRequest, fit, store]);
+
+  useCanvasHistory();
   const issues = useSteadyIssues(useFormulaIssues());
   const boxSettings = useMemo<TableBoxSettings>(() => ({ readOnly, issues }), [readOnly, issues]);
 
@@ -149,8 +176,12 @@ export function DesignerCanvas() {
       }
       const at = screenToFlowPosition({ x: event.clientX, y: event.clientY });
       store.set(canvasNodesAtom, addTable(store.get(canvasNodesAtom), at));
+      // One table per choice of the tool; Shift held keeps it for the next one.
+      if (!event.shiftKey) {
+        setTool("select");
+      }
     },
-    [store, screenToFlowPosition],
+    [store, screenToFlowPosition, setTool],
   );
 
   useEffect(() => {
@@ -163,17 +194,38 @@ export function DesignerCanvas() {
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [setTool]);
 
+  // A relation that would give the template no drop-down says so on its arrow.
+  const shownEdges = useMemo(() => {
+    const problems = relationProblems(nodes, edges);
+    if (problems.size === 0) {
+      return asFlowEdges(edges);
+    }
+    return asFlowEdges(edges).map((edge) => {
+      const problem = problems.get(edge.id);
+      return problem === undefined
+        ? edge
+        : {
+            ...edge,
+            label: problem,
+            style: { ...edge.style, stroke: PROBLEM_STROKE },
+            labelStyle: PROBLEM_LABEL,
+            labelBgStyle: PROBLEM_LABEL_BACKGROUND,
+          };
+    });
+  }, [nodes, edges]);
+
   const editable = !readOnly;
   return (
     <TableBoxContext value={boxSettings}>
       <ReactFlow<FlowTable, FlowRelation>
+        ref={flowRef}
         className={
           tool === "select"
             ? "dark"
             : "dark [&_.react-flow__node]:cursor-crosshair! [&_.react-flow__pane]:cursor-crosshair!"
         }
         nodes={asFlowNodes(nodes)}
-        edges={asFlowEdges(edges)}
+        edges={shownEdges}
         nodeTypes={NODE_TYPES}
         onNodesChange={onNodesChange}
         onEdgesChange={onEdgesChange}
@@ -184,8 +236,6 @@ export function DesignerCanvas() {
         nodesConnectable={tool !== "table" && editable}
         elementsSelectable={!(tool === "table" && editable)}
         deleteKeyCode={editable ? DELETE_KEYS : null}
-        fitView={fitOnOpen}
-        fitViewOptions={FIT_VIEW}
         minZoom={MIN_ZOOM}
         ariaLabelConfig={SPANISH_LABELS}
         proOptions={HIDE_ATTRIBUTION}

@@ -65,7 +65,7 @@ describe("SchemaEditor", () => {
     expect(store.get(excelDialogOpenAtom)).toBe(true);
   });
 
-  it("'Volver' saves, ends the assistant session and shows the list, even when the save fails", async () => {
+  it("'Volver' saves, ends the assistant session keeping its conversation and shows the list, even when the save fails", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const { store, execute, onBack } = renderEditor({});
     const failure = new Error("disco lleno");
@@ -74,7 +74,7 @@ describe("SchemaEditor", () => {
     await waitFor(() => expect(onBack).toHaveBeenCalledTimes(1));
     expect(execute).toHaveBeenCalledTimes(1);
     expect(logged).toHaveBeenCalledWith("[schema] no se pudo guardar al salir", failure);
-    expect(store.get(aiRepliesAtom)).toEqual([]);
+    expect(store.get(aiRepliesAtom)).toEqual([{ userReply: "hola", timestamp: 1 }]);
     expect(store.get(proposalStreamAtom)).toBe("");
     expect(store.get(proposalStatusAtom)).toBe("idle");
     expect(store.get(proposalErrorAtom)).toBeNull();

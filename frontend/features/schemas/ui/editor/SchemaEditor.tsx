@@ -1,7 +1,7 @@
 import { ReactFlowProvider } from "@xyflow/react";
 import { useAtomValue, useStore } from "jotai";
 import { useCallback, useState } from "react";
-import { currentSchemaIdAtom, schemaReadOnlyAtom } from "../../state/designerAtoms";
+import { aiRepliesAtom, currentSchemaIdAtom, schemaReadOnlyAtom } from "../../state/designerAtoms";
 import { resetAssistant } from "../../state/designerCells";
 import { AssistantPanel } from "../assistant/AssistantPanel";
 import { useSchemaExecutors } from "../useSchemaExecutors";
@@ -44,8 +44,9 @@ export function SchemaEditor({ onBack }: SchemaEditorProps) {
     } catch (error) {
       console.error("[schema] no se pudo guardar al salir", error);
     }
-    // The schema stays open; only its assistant session ends with the editor.
-    resetAssistant(store);
+    // The schema stays open; only its assistant session ends with the editor. The
+    // conversation is part of the schema's record and is kept for when it is shown again.
+    resetAssistant(store, store.get(aiRepliesAtom));
     onBack();
   };
 
@@ -60,7 +61,10 @@ export function SchemaEditor({ onBack }: SchemaEditorProps) {
         </ReactFlowProvider>
       </div>
       {!readOnly && (
-        <div className="absolute top-1/2 right-4 z-10 flex -translate-y-1/2 items-center gap-3">
+        <div
+          data-canvas-overlay
+          className="absolute top-1/2 right-4 z-10 flex -translate-y-1/2 items-center gap-3"
+        >
           <EditorToolbar />
           <AssistantPanel />
         </div>

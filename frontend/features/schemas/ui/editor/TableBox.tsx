@@ -2,11 +2,12 @@ import {
   Handle,
   NodeResizer,
   Position,
+  useReactFlow,
   useUpdateNodeInternals,
   type NodeProps,
 } from "@xyflow/react";
 import { useSetAtom } from "jotai";
-import { Plus } from "lucide-react";
+import { Plus, X } from "lucide-react";
 import {
   memo,
   use,
@@ -19,12 +20,29 @@ import {
   type PointerEvent,
 } from "react";
 import { DESIGNER_TYPES } from "../../../../core/validation/columnChecks";
-import { canvasNodesAtom, formulaEditorTargetAtom } from "../../state/designerAtoms";
-import { addColumn, resizeTable } from "../../domain/canvasOperations";
+import {
+  canvasEdgesAtom,
+  canvasNodesAtom,
+  formulaEditorTargetAtom,
+} from "../../state/designerAtoms";
+import {
+  addColumn,
+  removeColumn,
+  renameColumn,
+  renameRelationColumn,
+  renameTable,
+  resizeTable,
+} from "../../domain/canvasOperations";
+import { typeLabel } from "../../domain/columnTypes";
 import type { ColumnRow, FormulaIssue } from "../../domain/schemaModel";
 import { issueMatches } from "../useFormulaIssues";
 import type { FlowTable } from "./canvasChanges";
-import { columnEntryOutcome } from "./columnEntry";
+import {
+  columnEntryOutcome,
+  columnRenameOutcome,
+  tableRenameOutcome,
+  type RenameOutcome,
+} from "./columnEntry";
 import { formulaBadge, type BadgeTone } from "./formulaBadge";
 import { TableBoxContext } from "./tableBoxContext";
 
@@ -47,27 +65,37 @@ interface Size {
 
 /**
  * The content's own size, as if the box did not clip it: the height it takes, and the
- * width it would take if nothing stretched it to the box.
+ * width it would take if nothing stretched it to the box. Measured on screen and divided by
+ * the canvas's zoom, then rounded up: the whole-pixel offset sizes round a fraction down,
+ * and a box a fraction too narrow cuts the longest name short.
  */
-function contentSize(content: HTMLElement): Size {
+function contentSize(content: HTMLElement, zoom: number): Size {
   const stretched = content.style.width;
   content.style.width = "max-content";
-  const width = content.offsetWidth;
+  const { width, height } = content.getBoundingClientRect();
   content.style.width = stretched;
-  return { width: width + FRAME, height: content.offsetHeight + FRAME };
+  return {
+    width: Math.ceil(width / zoom) + FRAME,
+    height: Math.ceil(height / zoom) + FRAME,
+  };
 }
 
 function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable>) {
   const { readOnly, issues } = use(TableBoxContext);
   const setNodes = useSetAtom(canvasNodesAtom);
+  const setEdges = useSetAtom(canvasEdgesAtom);
   const openFormula = useSetAtom(formulaEditorTargetAtom);
   const updateNodeInternals = useUpdateNodeInternals();
+  const { getViewport } = useReactFlow();
+  const zoom = () => getViewport().zoom;
   const boxRef = useRef<HTMLDivElement>(null);
   const contentRef = useRef<HTMLDivElement>(null);
   const remembered = useRef<Size | null>(null);
   const [adding, setAdding] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
   const [overResizer, setOverResizer] = useState(false);
+  /** What is being renamed in place: the heading (null column) or a column, or nothing. */
+  const [renaming, setRenaming] = useState<{ column: string | null } | null>(null);
 
   const resize = useCallback(
     (size: Size) => setNodes((nodes) => resizeTable(nodes, id, size.width, size.height)),
@@ -94,7 +122,7 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
       }
       resize({
         width: Math.max(size.width, MIN_BOX.width),
-        height: Math.max(contentSize(content).height, size.height, MIN_BOX.height),
+        height: Math.max(contentSize(content, zoom()).height, size.height, MIN_BOX.height),
       });
     });
   };
@@ -120,12 +148,42 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
     }
   };
 
+  /** Applies a rename that passed its checks; a refusal is said under the box. */
+  const settleRename = (outcome: RenameOutcome | null, apply: (name: string) => void) => {
+    setRenaming(null);
+    if (outcome?.kind === "rename") {
+      apply(outcome.name);
+      setMessage(null);
+    } else if (outcome?.kind === "refuse") {
+      setMessage(outcome.message);
+    }
+  };
+
+  const renameHeading = (name: string | null) => {
+    settleRename(name === null ? null : tableRenameOutcome(name, data.headerTable), (next) =>
+      setNodes((nodes) => renameTable(nodes, id, next)),
+    );
+  };
+
+  const renameLine = (current: string, name: string | null) => {
+    settleRename(name === null ? null : columnRenameOutcome(name, current, data.rows), (next) => {
+      setNodes((nodes) => renameColumn(nodes, id, current, next));
+      setEdges((edges) => renameRelationColumn(edges, id, current, next));
+    });
+  };
+
+  const removeLine = (fieldName: string) => {
+    setNodes((nodes) => removeColumn(nodes, id, fieldName));
+    setMessage(null);
+    requestAnimationFrame(() => updateNodeInternals(id));
+  };
+
   const fitToContent = () => {
     const content = contentRef.current;
     if (content === null) {
       return;
     }
-    const size = contentSize(content);
+    const size = contentSize(content, zoom());
     resize({
       width: Math.max(size.width, MIN_BOX.width),
       height: Math.max(size.height, MIN_BOX.height),
@@ -158,13 +216,33 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
       <Handle type="target" position={Position.Left} style={HANDLE_STYLE} />
       <div
         ref={boxRef}
-        className={`h-full w-full overflow-hidden rounded-lg border bg-[#0B0B0C] transition-colors ${
+        // A box taller than it may be scrolls; while it can, the wheel scrolls it instead of
+        // zooming the canvas.
+        onPointerEnter={(event) => {
+          const box = event.currentTarget;
+          box.classList.toggle("nowheel", box.scrollHeight > box.clientHeight);
+        }}
+        className={`h-full w-full overflow-x-hidden overflow-y-auto rounded-lg border bg-[#0B0B0C] transition-colors ${
           overResizer || selected ? "border-primary" : "border-zinc-700"
         }`}
       >
         <div ref={contentRef} className="w-full">
           <div className="flex items-center justify-between gap-2 border-b border-zinc-800 px-3 py-2">
-            <span className="truncate text-sm font-semibold text-white">{data.headerTable}</span>
+            {renaming?.column === null ? (
+              <InlineName
+                value={data.headerTable}
+                label="Nombre de la tabla"
+                onClose={renameHeading}
+              />
+            ) : (
+              <span
+                className="truncate text-sm font-semibold text-white"
+                title={editable ? "Doble clic para cambiar el nombre" : undefined}
+                onDoubleClick={editable ? () => setRenaming({ column: null }) : undefined}
+              >
+                {data.headerTable}
+              </span>
+            )}
             {editable && (
               <button
                 type="button"
@@ -185,6 +263,10 @@ function TableBoxView({ id, data, selected, width, height }: NodeProps<FlowTable
                 issue={issues.find((issue) => issueMatches(issue, data.headerTable, row.fieldName))}
                 readOnly={readOnly}
                 onOpen={() => openFormula({ nodeId: id, fieldName: row.fieldName })}
+                renaming={renaming?.column === row.fieldName}
+                onStartRename={() => setRenaming({ column: row.fieldName })}
+                onRename={(name) => renameLine(row.fieldName, name)}
+                onRemove={() => removeLine(row.fieldName)}
               />
             ))}
           </ul>
@@ -219,20 +301,94 @@ function sameBox(a: NodeProps<FlowTable>, b: NodeProps<FlowTable>): boolean {
 /** One table box of the canvas; a change to one box or a move of it redraws no other. */
 export const TableBox = memo(TableBoxView, sameBox);
 
-interface ColumnLineProps {
+interface BadgeProps {
   row: ColumnRow;
   issue: FormulaIssue | undefined;
   readOnly: boolean;
   onOpen: () => void;
 }
 
-function ColumnLine({ row, issue, readOnly, onOpen }: ColumnLineProps) {
+interface ColumnLineProps extends BadgeProps {
+  renaming: boolean;
+  onStartRename: () => void;
+  /** The name typed, or null to keep the one it had. */
+  onRename: (name: string | null) => void;
+  onRemove: () => void;
+}
+
+const LINE_ACTION =
+  "nodrag flex h-5 w-5 shrink-0 items-center justify-center rounded text-zinc-400 opacity-0 group-hover:opacity-100 hover:bg-white/10 hover:text-red-400 focus-visible:opacity-100 focus-visible:outline-2 focus-visible:outline-primary";
+
+function ColumnLine({ renaming, onStartRename, onRename, onRemove, ...badge }: ColumnLineProps) {
+  const { row, readOnly } = badge;
   return (
     <li className="group flex items-center gap-2 px-3 py-1 text-xs">
-      <span className="min-w-0 flex-1 truncate text-zinc-200">{row.fieldName}</span>
-      <span className="text-zinc-400">{row.type}</span>
-      <FormulaBadge row={row} issue={issue} readOnly={readOnly} onOpen={onOpen} />
+      {renaming ? (
+        <InlineName value={row.fieldName} label="Nombre de la columna" onClose={onRename} />
+      ) : (
+        <span
+          className="min-w-0 flex-1 truncate text-zinc-200"
+          title={readOnly ? undefined : "Doble clic para cambiar el nombre"}
+          onDoubleClick={readOnly ? undefined : onStartRename}
+        >
+          {row.fieldName}
+        </span>
+      )}
+      <span className="shrink-0 text-zinc-400">{typeLabel(row.type)}</span>
+      <FormulaBadge {...badge} />
+      {!readOnly && (
+        <button
+          type="button"
+          aria-label={`Quitar la columna ${row.fieldName}`}
+          title="Quitar la columna"
+          onClick={onRemove}
+          className={LINE_ACTION}
+        >
+          <X aria-hidden className="h-3.5 w-3.5" />
+        </button>
+      )}
     </li>
+  );
+}
+
+interface InlineNameProps {
+  value: string;
+  label: string;
+  /** The text to commit, or null to cancel. */
+  onClose: (name: string | null) => void;
+}
+
+/** A name edited where it is shown: Enter or leaving the field commits, Escape cancels. */
+function InlineName({ value, label, onClose }: InlineNameProps) {
+  const [text, setText] = useState(value);
+  // Closing unmounts the field, and some engines report that as a blur: answer once.
+  const closed = useRef(false);
+  const close = (name: string | null) => {
+    if (!closed.current) {
+      closed.current = true;
+      onClose(name);
+    }
+  };
+  return (
+    <input
+      autoFocus
+      value={text}
+      aria-label={label}
+      onFocus={(event) => event.currentTarget.select()}
+      onChange={(event) => setText(event.target.value)}
+      onBlur={() => close(text)}
+      onKeyDown={(event) => {
+        if (event.key === "Enter") {
+          event.preventDefault();
+          close(text);
+        } else if (event.key === "Escape") {
+          event.preventDefault();
+          event.stopPropagation();
+          close(null);
+        }
+      }}
+      className="nodrag min-w-0 flex-1 rounded border border-primary bg-black px-1 py-0.5 text-xs text-white focus:outline-none"
+    />
   );
 }
 
@@ -246,7 +402,7 @@ const TONES: Record<BadgeTone, string> = {
   empty: "text-zinc-400 opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
 };
 
-function FormulaBadge({ row, issue, readOnly, onOpen }: ColumnLineProps) {
+function FormulaBadge({ row, issue, readOnly, onOpen }: BadgeProps) {
   const badge = formulaBadge(row, issue, readOnly);
   if (badge === null) {
     return null;
@@ -325,7 +481,7 @@ function AddColumnRow({ onClose }: AddColumnRowProps) {
       >
         {DESIGNER_TYPES.map((option) => (
           <option key={option} value={option}>
-            {option}
+            {typeLabel(option)}
           </option>
         ))}
       </select>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { rows } from "../../testing/canvas";
-import { columnEntryOutcome } from "./columnEntry";
+import { columnEntryOutcome, columnRenameOutcome, tableRenameOutcome } from "./columnEntry";
 
 describe("columnEntryOutcome", () => {
   const existing = rows("nombre", "precio:decimal");
@@ -33,5 +33,29 @@ describe("columnEntryOutcome", () => {
     ],
   ])("%s", (_, name, type, outcome) => {
     expect(columnEntryOutcome(name, type, existing)).toEqual(outcome);
+  });
+});
+
+describe("renaming in place", () => {
+  const existing = rows("nombre", "precio:decimal");
+  const refuse = (message: string) => ({ kind: "refuse", message });
+
+  it.each([
+    ["nombre", " nombre ", { kind: "cancel" }],
+    ["nombre", " Nombre ", { kind: "rename", name: "Nombre" }],
+    ["nombre", "cliente", { kind: "rename", name: "cliente" }],
+    ["nombre", "PRECIO", refuse("Ya existe una fila con ese nombre en esta tabla")],
+    ["nombre", "  ", refuse("Nombre de columna requerido")],
+  ])("column %s to %j", (current, name, outcome) => {
+    expect(columnRenameOutcome(name, current, existing)).toEqual(outcome);
+  });
+
+  it.each([
+    ["Mi Servicio", "Mi Servicio ", { kind: "cancel" }],
+    ["Mi Servicio", " ventas", { kind: "rename", name: "ventas" }],
+    ["Mi Servicio", "", refuse("Nombre de tabla requerido")],
+    ["Mi Servicio", "Users", refuse('"Users" es un nombre reservado')],
+  ])("table %s to %j", (current, name, outcome) => {
+    expect(tableRenameOutcome(name, current)).toEqual(outcome);
   });
 });

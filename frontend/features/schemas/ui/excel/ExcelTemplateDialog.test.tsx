@@ -23,7 +23,11 @@ import { ExcelTemplateDialog } from "./ExcelTemplateDialog";
 afterEach(() => localStorage.clear());
 
 const SOUND = [
-  tableNode("a", "ventas", rows("id:integer", "cantidad:integer", "total:decimal={cantidad}*2")),
+  tableNode(
+    "a",
+    "ventas",
+    rows("id:integer", "cliente_id:integer", "cantidad:integer", "total:decimal={cantidad}*2"),
+  ),
   tableNode("b", "clientes", rows("id:integer")),
   tableNode("c", "  "),
 ];
@@ -78,7 +82,7 @@ describe("the Excel template dialog", () => {
     const dialog = screen.getByRole("dialog", { name: "Generar plantilla Excel" });
     expect(screen.getByText("Tienda.xlsx")).toBeTruthy();
     expect(screen.getByText("una hoja por tabla").parentElement?.textContent).toBe(
-      "Se creara un Excel con una hoja por tabla, encabezados, validaciones por tipo, listas desplegables para las 1 relaciones y 1 formula. Al terminar se descargara solo en la carpeta que elijas.",
+      "Se creara un Excel con una hoja por tabla, encabezados, validaciones por tipo, una lista desplegable para la relacion y 1 formula. Al terminar se descargara solo en la carpeta que elijas.",
     );
     const chips = screen.getByRole("list", { name: "Hojas" });
     expect(chips.textContent).toBe("ventasclientes");

@@ -16,10 +16,11 @@ import {
 import {
   canGenerateExcel,
   excelSentence,
-  formulaCount,
+  templateContents,
   formulaIssueTarget,
   sheetNames,
 } from "../../domain/excelDialogText";
+import { canvasToDefinition } from "../../domain/canvasToDefinition";
 import type { FormulaIssue } from "../../domain/schemaModel";
 import {
   readLastTemplateDirectory,
@@ -63,7 +64,7 @@ export function ExcelTemplateDialog() {
 
   const hostAvailable = selectTemplateDirectoryExecutor.isAvailable();
   const sheets = sheetNames(nodes);
-  const sentence = excelSentence(edges.length, formulaCount(nodes));
+  const sentence = excelSentence(templateContents(canvasToDefinition(nodes, edges)));
   const ready = canGenerateExcel({
     hostAvailable,
     schemaOpen: schemaId !== null,

@@ -88,6 +88,10 @@ export function LocalSchemaCard(props: LocalSchemaCardProps) {
         </span>
       </div>
 
+      {card.blockedReason !== null && (
+        <p className="text-xs text-amber-300">{card.blockedReason}</p>
+      )}
+
       <div className="mt-auto flex flex-wrap items-center gap-2">
         {card.readOnly ? (
           <span className="inline-flex h-9 items-center gap-1.5 text-sm text-zinc-400">
@@ -96,7 +100,7 @@ export function LocalSchemaCard(props: LocalSchemaCardProps) {
           </span>
         ) : (
           <>
-            <Button onClick={props.onSave} disabled={waiting}>
+            <Button onClick={props.onSave} disabled={waiting || card.blockedReason !== null}>
               {busy === "save" ? (
                 <Spinner />
               ) : (
@@ -107,7 +111,7 @@ export function LocalSchemaCard(props: LocalSchemaCardProps) {
             {card.canGenerate ? (
               <GenerateButton busy={busy} onGenerate={props.onGenerate} />
             ) : (
-              <Hint look="pill" text={GENERATE_HINT}>
+              <Hint look="pill" text={card.blockedReason ?? GENERATE_HINT}>
                 {(describedBy) => (
                   <GenerateButton
                     busy={busy}
