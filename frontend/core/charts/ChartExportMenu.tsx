@@ -8,9 +8,12 @@ import { chartExportFile, type ChartExportKind } from "./chartExports";
 import type { VegaLiteSpec } from "./chartSpec";
 import { readWhiteBackground, writeWhiteBackground } from "./whiteBackground";
 
-const ITEMS: { kind: ChartExportKind; label: string }[] = [
+type Item = { kind: ChartExportKind; label: string };
+const IMAGES: Item[] = [
   { kind: "png", label: "Imagen PNG" },
   { kind: "svg", label: "Imagen SVG" },
+];
+const DATA: Item[] = [
   { kind: "csv", label: "Datos CSV" },
   { kind: "xlsx", label: "Datos Excel" },
 ];
@@ -56,7 +59,7 @@ export function ChartExportMenu({ spec, title, view }: ChartExportMenuProps) {
           anchor="bottom end"
           className="z-40 mt-1 w-48 rounded-lg border border-zinc-800 bg-zinc-900 p-1 shadow-lg focus:outline-none"
         >
-          {ITEMS.map((item) => (
+          {IMAGES.map((item) => (
             <MenuItem key={item.kind}>
               <button type="button" className={ITEM} onClick={() => run(item.kind)}>
                 {item.label}
@@ -64,17 +67,22 @@ export function ChartExportMenu({ spec, title, view }: ChartExportMenuProps) {
             </MenuItem>
           ))}
           <MenuItem>
-            <button
-              type="button"
-              role="menuitemcheckbox"
-              aria-checked={white}
-              className={ITEM}
-              onClick={toggleWhite}
-            >
+            {/* The menu gives every item the role "menuitem", which cannot say "checked":
+                the state is in the name instead. */}
+            <button type="button" data-checked={white} className={ITEM} onClick={toggleWhite}>
               <Check aria-hidden="true" className={`size-3.5 ${white ? "" : "invisible"}`} />
               Fondo blanco
+              {white ? <span className="sr-only"> (activado)</span> : null}
             </button>
           </MenuItem>
+          <MenuSeparator className="my-1 h-px bg-zinc-800" />
+          {DATA.map((item) => (
+            <MenuItem key={item.kind}>
+              <button type="button" className={ITEM} onClick={() => run(item.kind)}>
+                {item.label}
+              </button>
+            </MenuItem>
+          ))}
           <MenuSeparator className="my-1 h-px bg-zinc-800" />
           <MenuItem>
             <button type="button" className={ITEM} onClick={() => setShowSpec(true)}>
