@@ -21,6 +21,20 @@ const DATA: Item[] = [
 const ITEM =
   "flex w-full items-center gap-2 rounded-md px-3 py-1.5 text-left text-sm text-zinc-200 data-focus:bg-white/10";
 
+// A component of its own so that it reads the remembered folder each time the menu opens
+// (the items mount with the open menu), not when the chart was first drawn.
+function ChangeFolderItem() {
+  const saver = exportSaver();
+  if (!saver.inHost() || saver.folder() === "") return null;
+  return (
+    <MenuItem>
+      <button type="button" className={ITEM} onClick={() => void changeExportFolder(saver)}>
+        Cambiar carpeta…
+      </button>
+    </MenuItem>
+  );
+}
+
 interface ChartExportMenuProps {
   spec: VegaLiteSpec;
   /** Names the files ("Ventas por región.png"). */
@@ -89,13 +103,7 @@ export function ChartExportMenu({ spec, title, view }: ChartExportMenuProps) {
               Ver especificación
             </button>
           </MenuItem>
-          {exportSaver().inHost() && exportSaver().folder() !== "" ? (
-            <MenuItem>
-              <button type="button" className={ITEM} onClick={() => void changeExportFolder()}>
-                Cambiar carpeta…
-              </button>
-            </MenuItem>
-          ) : null}
+          <ChangeFolderItem />
         </MenuItems>
       </Menu>
       <ModalDialog isActive={showSpec} onClose={() => setShowSpec(false)} labelledBy={specTitleId}>

@@ -181,6 +181,21 @@ test("charts and the dashboard are exported into the folder chosen once, never o
     for (const { title } of charts) assert.ok(text.includes(title), title);
     await s.waitFor(noticeFor(`${NAME}.pdf`, folder));
     assert.equal(existsSync(join(folder, `${NAME} (1).pdf`)), false);
+
+    // Another folder, chosen from the chart's menu, takes the next exports.
+    const other = setup.path("otra carpeta");
+    mkdirSync(other);
+    await s.run(
+      `await window.webshell.call("webshell.automation.setFolderChoice", arguments[0]); return null;`,
+      other,
+    );
+    await pick(s, chartMenu, "Cambiar carpeta…");
+    await s.waitFor(
+      `return localStorage.getItem("sarnova.export.lastDirectory") === ${JSON.stringify(other)};`,
+    );
+    await pick(s, chartMenu, "Datos Excel");
+    const workbook = await fileIn(s, other, `${chart.title}.xlsx`);
+    assert.deepEqual([...workbook.subarray(0, 4)], [0x50, 0x4b, 3, 4]);
     // With screenshots asked for, the exported files are kept beside them for a look.
     const kept = process.env.E2E_SCREENSHOTS_DIR;
     if (kept) cpSync(folder, join(kept, "exports-host"), { recursive: true });
