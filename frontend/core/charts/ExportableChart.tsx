@@ -5,6 +5,10 @@ import { ChartExportMenu } from "./ChartExportMenu";
 import type { VegaLiteSpec } from "./chartSpec";
 import { VegaChart } from "./VegaChart";
 
+// The off-screen drawing the dashboard's export uses, reached through this module so that it
+// loads with the chart's menu and not as a chunk of its own.
+export { viewCanvas, withOffscreenView } from "./chartRender";
+
 interface ExportableChartProps {
   spec: VegaLiteSpec;
   options: EmbedOptions;

@@ -34,7 +34,7 @@ async function drawCharts(
   widgets: readonly DashboardWidget[],
   background: "dark" | "white",
 ): Promise<DrawnChart[]> {
-  const { withOffscreenView, viewCanvas } = await import("../../../core/charts/chartRender");
+  const { withOffscreenView, viewCanvas } = await import("../../../core/charts/ExportableChart");
   const drawn: DrawnChart[] = [];
   for (const widget of widgets) {
     if (widget.type === "kpi" || !widget.spec) continue;
