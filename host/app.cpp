@@ -3,6 +3,7 @@
 #include "host/services/dotenv.h"
 #include "host/services/files/download.h"
 #include "host/services/files/file_exists.h"
+#include "host/services/files/save_export.h"
 #include "host/services/http/http_request.h"
 #include "host/services/sse/sse_session.h"
 
@@ -13,6 +14,7 @@ App::App() : ctx(webshell::Context::background()) {}
 std::map<std::string, webshell::Operation> App::operations() {
     return {
         {"DownloadFile", webshell::bind(this, &App::DownloadFile)},
+        {"SaveExport", webshell::bind(this, &App::SaveExport)},
         {"FileExists", webshell::bind(this, &App::FileExists)},
         {"SelectDirectory", webshell::bind(this, &App::SelectDirectory)},
         {"HttpRequest", webshell::bind(this, &App::HttpRequest)},
@@ -42,6 +44,11 @@ void App::ServiceShutdown() {
 
 webshell::Result<dtos::DownloadFileResult> App::DownloadFile(const dtos::DownloadFileRequest& request) {
     return services::DownloadFile(ctx, request.URL, request.Directory, request.FileName);
+}
+
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): bound as a member operation
+webshell::Result<dtos::DownloadFileResult> App::SaveExport(const dtos::SaveExportRequest& request) {
+    return services::SaveExport(request.Directory, request.FileName, request.Data);
 }
 
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static): bound as a member operation

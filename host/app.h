@@ -1,6 +1,7 @@
 // The main host service, bound to the page as "virelant.App": downloads,
-// file checks, the folder chooser, HTTP without CORS limits and the server
-// event stream. Its operations are thin wrappers over host/services.
+// saving the files the page exports, file checks, the folder chooser, HTTP
+// without CORS limits and the server event stream. Its operations are thin
+// wrappers over host/services.
 #pragma once
 
 #include <functional>
@@ -33,6 +34,7 @@ public:
 
     // Bound operations.
     webshell::Result<dtos::DownloadFileResult> DownloadFile(const dtos::DownloadFileRequest& request);
+    webshell::Result<dtos::DownloadFileResult> SaveExport(const dtos::SaveExportRequest& request);
     bool FileExists(const std::string& path);
     webshell::Result<std::string> SelectDirectory(const std::string& title);
     webshell::Result<dtos::HttpResponseData> HttpRequest(const dtos::HttpRequestConfig& config);

@@ -17,6 +17,8 @@ const EXPECTED_KINDS = { css: 1, woff2: 2, png: 1 };
 // - "DashboardsSection": the dashboards' frame with both of their pages;
 // - "VegaChart": Vega, Vega-Lite and vega-embed, drawn by the studio and, loaded with the
 //   first chart a dashboard draws, by the dashboards;
+// - "ExportableChart": a chart with its "Exportar" menu and off-screen drawing, drawn by
+//   the studio and loaded by the dashboards with their first chart or export;
 // - "d3-ease": the d3 modules that the designer's graph editor and Vega both use;
 // - "arrow-up", "arrow-left": one icon each, the first shared by the designer and the
 //   studio, the second by the designer and the dashboards (a few hundred bytes each).
@@ -25,6 +27,7 @@ const LAZY_CHUNKS = [
   "StudioPage",
   "DashboardsSection",
   "VegaChart",
+  "ExportableChart",
   "d3-ease",
   "arrow-up",
   "arrow-left",

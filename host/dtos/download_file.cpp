@@ -27,4 +27,15 @@ void from_json(const nlohmann::json& j, DownloadFileResult& r) {
     detail::readField(j, "bytes", r.Bytes);
 }
 
+void to_json(nlohmann::json& j, const SaveExportRequest& r) {
+    j = nlohmann::json{{"directory", r.Directory}, {"fileName", r.FileName}, {"data", r.Data}};
+}
+
+void from_json(const nlohmann::json& j, SaveExportRequest& r) {
+    r = {};
+    detail::readField(j, "directory", r.Directory);
+    detail::readField(j, "fileName", r.FileName);
+    detail::readField(j, "data", r.Data);
+}
+
 }  // namespace virelant::dtos

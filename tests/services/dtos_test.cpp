@@ -25,6 +25,15 @@ TEST(Dtos, DownloadRecordsUseThePageKeys) {
     EXPECT_EQ(result, json::parse(R"({"path":"/tmp/a.xlsx","bytes":5000000000})"));
 }
 
+TEST(Dtos, SaveExportRequestUsesThePageKeys) {
+    const auto request =
+        json::parse(R"({"directory":"/tmp","fileName":"a.png","data":"YQ=="})").get<SaveExportRequest>();
+    EXPECT_EQ(request.Directory, "/tmp");
+    EXPECT_EQ(request.FileName, "a.png");
+    EXPECT_EQ(request.Data, "YQ==");
+    EXPECT_EQ(json(request), json::parse(R"({"directory":"/tmp","fileName":"a.png","data":"YQ=="})"));
+}
+
 TEST(Dtos, HttpRecordsUseThePageKeys) {
     const auto config =
         json::parse(R"({"method":"POST","url":"http://h/x","headers":{"X-A":"1"},"body":"{}"})")

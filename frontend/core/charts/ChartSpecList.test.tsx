@@ -25,11 +25,14 @@ describe("ChartSpecList", () => {
     const { container } = render(<ChartSpecList specs={SPECS} title="Ventas" bare={bare} />);
     await screen.findAllByTestId("vega-chart");
     expect(screen.getAllByText("Ventas")).toHaveLength(2);
-    expect(container.querySelectorAll(".border")).toHaveLength(panels);
+    expect(container.querySelectorAll(".border.bg-panel")).toHaveLength(panels);
+    expect(screen.getAllByRole("button", { name: "Exportar" })).toHaveLength(2);
     expect(drawn.map((chart) => chart.spec)).toEqual(SPECS);
     for (const { options } of drawn) {
       expect(options).toMatchObject({ theme: "dark", config: { background: "#000000" } });
-      expect(options.actions).toBeUndefined();
+      // The renderer's own menu gives way to "Exportar": its downloads do not work in the
+      // host and its editor link would send the data to an outside site.
+      expect(options.actions).toBe(false);
       expect(options.ast).toBe(true);
       expect(options.expr).toBe(expressionInterpreter);
     }

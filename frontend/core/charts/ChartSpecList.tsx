@@ -4,14 +4,28 @@ import type { VegaLiteSpec } from "./chartSpec";
 // Vega is most of the page's code by weight. Screens that show a list of charts only some
 // of the time (a dashboard may hold key figures alone) load it with the first chart drawn.
 const ListChart = lazy(() =>
-  import("./VegaChart").then(({ VegaChart, LIST_CHART_OPTIONS }) => ({
-    default: function ListChart({ spec }: { spec: VegaLiteSpec }) {
-      return (
-        <VegaChart spec={spec} options={LIST_CHART_OPTIONS} className="w-full overflow-x-auto" />
-      );
-    },
-  })),
+  // One after the other: the chart module is complete before the export menu's modules,
+  // which use its options, start loading.
+  import("./VegaChart").then(({ LIST_CHART_OPTIONS }) =>
+    import("./ExportableChart").then(({ ExportableChart }) => ({
+      default: function ListChart({ spec, title }: { spec: VegaLiteSpec; title?: string }) {
+        return (
+          <ExportableChart
+            spec={spec}
+            options={LIST_CHART_OPTIONS}
+            title={title || "Gráfico"}
+            heading={title ? <ChartTitle title={title} /> : undefined}
+            chartClassName="w-full overflow-x-auto"
+          />
+        );
+      },
+    })),
+  ),
 );
+
+function ChartTitle({ title }: { title: string }) {
+  return <p className="min-w-0 flex-1 text-sm text-white">{title}</p>;
+}
 
 interface ChartSpecListProps {
   specs: readonly VegaLiteSpec[];
@@ -37,9 +51,8 @@ export function ChartSpecList({
     <div className={`flex flex-col gap-4 ${className}`}>
       {specs.map((spec, index) => (
         <div key={index} className={item}>
-          {title ? <p className="text-sm text-white">{title}</p> : null}
-          <Suspense fallback={null}>
-            <ListChart spec={spec} />
+          <Suspense fallback={title ? <ChartTitle title={title} /> : null}>
+            <ListChart spec={spec} title={title} />
           </Suspense>
         </div>
       ))}

@@ -1,4 +1,5 @@
 import { useRef } from "react";
+import type { View } from "vega";
 import { VegaEmbed } from "react-vega";
 import type { EmbedOptions, VisualizationSpec } from "vega-embed";
 import { expressionInterpreter } from "vega-interpreter";
@@ -20,12 +21,17 @@ export const CARD_CHART_OPTIONS: EmbedOptions = {
   actions: false,
 };
 
-/** Charts of a dashboard: dark on black, with the renderer's standard action menu. */
+/**
+ * Charts of a dashboard: dark on black. The renderer's own action menu is left out: its
+ * downloads are navigations the desktop host refuses, and its editor link would send the
+ * chart's data to an outside site; every chart has the "Exportar" menu instead.
+ */
 export const LIST_CHART_OPTIONS: EmbedOptions = {
   ...UNDER_CSP,
   ...SPANISH_CHART_LOCALE,
   renderer: "svg",
   theme: "dark",
+  actions: false,
   config: { background: "#000000" },
 };
 
@@ -33,6 +39,8 @@ interface VegaChartProps {
   spec: VegaLiteSpec;
   options: EmbedOptions;
   className?: string;
+  /** Gets the view once it is built, for exporting what is on screen. */
+  onView?: (view: View) => void;
 }
 
 /**
@@ -41,7 +49,7 @@ interface VegaChartProps {
  * releases it on unmount or before a rebuild. A specification that cannot be built is
  * reported on the console and leaves the area empty.
  */
-export function VegaChart({ spec, options, className }: VegaChartProps) {
+export function VegaChart({ spec, options, className, onView }: VegaChartProps) {
   const element = useRef<HTMLDivElement>(null);
   return (
     <VegaEmbed
@@ -50,13 +58,7 @@ export function VegaChart({ spec, options, className }: VegaChartProps) {
       className={className}
       spec={spec as VisualizationSpec}
       options={options}
-      onEmbed={() => nameActionMenu(element.current)}
+      onEmbed={(result) => onView?.(result.view)}
     />
   );
-}
-
-// The renderer's action menu opens from a bare icon; without a name a screen reader only
-// announces "disclosure".
-function nameActionMenu(element: HTMLElement | null): void {
-  element?.querySelector("details > summary")?.setAttribute("aria-label", "Acciones del gráfico");
 }

@@ -12,6 +12,14 @@ export interface DownloadFileResult {
   bytes: number;
 }
 
+/** Bytes the page produced, to be saved in a folder the user chose. */
+export interface SaveExportRequest {
+  directory: string;
+  fileName: string;
+  /** The file's bytes in standard base64. */
+  data: string;
+}
+
 /** Folder choice, downloads into a folder and file checks, all done by the host. */
 export class HostFileBridge {
   isAvailable(): boolean {
@@ -31,6 +39,17 @@ export class HostFileBridge {
       throw new Error("host: the DownloadFile binding is not available");
     }
     return callHost<DownloadFileResult>("DownloadFile", request);
+  }
+
+  /**
+   * Saves the bytes under the file name the host makes of `fileName`, numbered when taken;
+   * answers the file actually written.
+   */
+  async saveExport(request: SaveExportRequest): Promise<DownloadFileResult> {
+    if (!this.isAvailable()) {
+      throw new Error("host: the SaveExport binding is not available");
+    }
+    return callHost<DownloadFileResult>("SaveExport", request);
   }
 
   /** A browser cannot look at the disk, so outside the host nothing exists. */

@@ -13,6 +13,7 @@ export {
   HostFileBridge,
   type DownloadFileRequest,
   type DownloadFileResult,
+  type SaveExportRequest,
 } from "./HostFileBridge";
 export { TemplateFileSystem } from "./TemplateFileSystem";
 export { HostEventStreamBridge } from "./HostEventStreamBridge";

@@ -4,6 +4,8 @@ import { sileo } from "sileo";
 export interface Notice {
   title: string;
   description?: string;
+  /** A follow-up the user may take from the notice ("Cambiar carpeta"). */
+  button?: { title: string; onClick: () => void };
 }
 
 /** Texts of a notice bound to a pending operation, one per stage. */
@@ -32,7 +34,12 @@ export const NOTICE_DURATION_MS = 6000;
 // No notice carries an identity of its own: the library then files them all under its one
 // default identity, which is what makes a new notice replace the one on screen.
 function options(notice: Notice) {
-  return { title: notice.title, description: notice.description, duration: NOTICE_DURATION_MS };
+  return {
+    title: notice.title,
+    description: notice.description,
+    duration: NOTICE_DURATION_MS,
+    ...(notice.button ? { button: notice.button } : {}),
+  };
 }
 
 function resolve<V>(text: Notice | ((value: V) => Notice), value: V): Notice {

@@ -1,12 +1,10 @@
 #include "host/services/files/download.h"
 
 #include <array>
-#include <cerrno>
 #include <optional>
 
-#include <sys/stat.h>
-
 #include "host/services/files/file_names.h"
+#include "host/services/files/target_folder.h"
 #include "host/services/files/temp_file.h"
 #include "host/services/http/easy_settings.h"
 #include "host/services/http/http_url.h"
@@ -87,19 +85,12 @@ webshell::Result<dtos::DownloadFileResult> DownloadFile(const webshell::Context&
         return Error("download: url is required");
     }
 
-    const std::string folder = cleanPath(trimSpace(directory));
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) {
-        const int err = errno;
-        return wrapped("download: directory " + quote(folder) + " is not accessible: ",
-                       Error("stat " + folder + ": " + errnoText(err)));
+    auto checked = targetFolder("download: ", directory);
+    if (!checked) {
+        return checked.error();
     }
-    if (!S_ISDIR(st.st_mode)) {
-        return Error("download: " + quote(folder) + " is not a directory");
-    }
-
+    const std::string folder = std::move(checked).value();
     const std::string name = sanitizeFileName(fileName);
-    std::string target = uniquePath(folder, name);
 
     const webshell::Context ctx = appCtx.withTimeout(timeLimit);
     const webshell::CancelOnExit endTimer{ctx};
@@ -163,22 +154,11 @@ webshell::Result<dtos::DownloadFileResult> DownloadFile(const webshell::Context&
         return wrapped("download: ", Error(sink.file->error()));
     }
 
-    // Never replace a file: when the chosen name was taken after it was
-    // chosen, take the next free one. The bound only guards against a folder
-    // that keeps filling up under us.
-    constexpr int kPlacementAttempts = 1000;
-    int err = EEXIST;
-    for (int i = 0; i < kPlacementAttempts && err == EEXIST; ++i) {
-        if (i > 0) {
-            target = uniquePath(folder, name);
-        }
-        err = sink.file->placeAs(target);
+    auto placed = placeUnique("download: ", *sink.file, folder, name);
+    if (!placed) {
+        return placed.error();
     }
-    if (err != 0) {
-        return wrapped("download: cannot save " + quote(target) + ": ",
-                       Error("rename " + sink.file->path() + " " + target + ": " + errnoText(err)));
-    }
-    return dtos::DownloadFileResult{target, sink.bytes};
+    return dtos::DownloadFileResult{std::move(placed).value(), sink.bytes};
 }
 
 }  // namespace virelant::services

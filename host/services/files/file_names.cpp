@@ -68,6 +68,10 @@ bool missing(const std::string& path) {
 }  // namespace
 
 std::string sanitizeFileName(std::string_view name) {
+    return sanitizeFileName(name, kDefaultFileName);
+}
+
+std::string sanitizeFileName(std::string_view name, std::string_view fallback) {
     std::string kept;
     for (const char c : lastElement(name)) {
         if (!isForbidden(c)) {
@@ -76,7 +80,7 @@ std::string sanitizeFileName(std::string_view name) {
     }
     std::string out(trimRight(trimSpace(kept), ". "));
     if (out.empty()) {
-        return std::string(kDefaultFileName);
+        return std::string(fallback);
     }
     return out;
 }

@@ -15,6 +15,8 @@ inline constexpr std::string_view kDefaultFileName = "plantilla.xlsx";
 // and control characters, trims white space and trailing dots and spaces,
 // and falls back to kDefaultFileName.
 [[nodiscard]] std::string sanitizeFileName(std::string_view name);
+// The same, with `fallback` when nothing usable is left.
+[[nodiscard]] std::string sanitizeFileName(std::string_view name, std::string_view fallback);
 
 // Lexical clean-up of a folder path: "." elements removed, ".." resolved,
 // repeated and trailing "/" dropped; empty becomes ".".

@@ -6,6 +6,7 @@ import { notices } from "../../../core/notices";
 import type { DashboardInstance, DashboardWidget } from "../domain/dashboardModel";
 import { chartMinHeightPx, visibleWidgets, widgetColumns } from "../domain/widgetLayout";
 import { ERROR_TITLE, failureText } from "./failureText";
+import { DashboardExportMenu } from "./DashboardExportMenu";
 import { KpiCard } from "./KpiCard";
 import { LoadingIndicator } from "./LoadingIndicator";
 import { useDashboardApi } from "./useDashboardApi";
@@ -106,6 +107,11 @@ export function DashboardView() {
             <p className="mt-1 text-sm text-zinc-400">Vista del tablero</p>
           </div>
           <div className="flex items-center gap-2">
+            <DashboardExportMenu
+              name={instance?.name ?? "Tablero"}
+              widgets={shown}
+              disabled={loading || shown.length === 0}
+            />
             <button
               type="button"
               onClick={markAsMain}

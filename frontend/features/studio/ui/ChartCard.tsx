@@ -1,5 +1,6 @@
 import type { GeneratedChart } from "../domain/chartModel";
-import { CARD_CHART_OPTIONS, VegaChart } from "../../../core/charts/VegaChart";
+import { ExportableChart } from "../../../core/charts/ExportableChart";
+import { CARD_CHART_OPTIONS } from "../../../core/charts/VegaChart";
 
 export type ChartCardSize = "default" | "large";
 
@@ -21,11 +22,18 @@ export function ChartCard({
       data-size={size}
       className="flex min-w-0 flex-col items-center gap-3 rounded-xl border border-zinc-800 bg-panel p-4 text-center"
     >
-      {chart.title ? <h3 className="text-sm font-medium text-white">{chart.title}</h3> : null}
-      <VegaChart
+      <ExportableChart
         spec={chart.spec}
         options={CARD_CHART_OPTIONS}
-        className={`w-full ${MAX_WIDTH[size]} overflow-x-auto`}
+        title={chart.title || "Gráfico"}
+        heading={
+          chart.title ? (
+            <h3 className="min-w-0 flex-1 text-left text-sm font-medium text-white">
+              {chart.title}
+            </h3>
+          ) : undefined
+        }
+        chartClassName={`w-full ${MAX_WIDTH[size]} overflow-x-auto`}
       />
       {chart.explanation ? (
         <p className="text-xs leading-relaxed text-zinc-400">{chart.explanation}</p>
