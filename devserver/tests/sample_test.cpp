@@ -222,25 +222,29 @@ TEST(DemoSampleLoad, DemoTenantHasAGuideAndAnswersItsExamplesBeforeAnyUpload) {
             },
             std::chrono::seconds(60)));
         const auto ventas = std::find_if(topics.begin(), topics.end(),
-                                         [](const json& topic) { return topic["displayName"] == "Ventas"; });
+                                         [](const json& topic) { return topic["displayName"] == kSalesSheet; });
         ASSERT_NE(ventas, topics.end()) << topics.dump();
         ASSERT_FALSE((*ventas)["examples"].empty()) << ventas->dump();
         EXPECT_TRUE((*ventas)["hasPeriod"].get<bool>()) << ventas->dump();
 
-        // One of the guide's examples, asked in the studio, comes back as a chart.
-        const std::string example = (*ventas)["examples"][0];
+        // Every example of the guide, asked in the studio, comes back as a chart: the
+        // sample's names, parentheses and all, are read as the entities they name.
         auto http = server.client();
-        const auto started = body_of(http.Post("/visualizer/charts", bearer(ana),
-                                               json{{"queryPrompt", example}}.dump(), "application/json"));
-        const std::string job_id = started.value("jobId", "");
-        ASSERT_FALSE(job_id.empty()) << started.dump();
-        json job;
-        ASSERT_TRUE(eventually([&] {
-            job = get(server, ana, "/visualizer/charts/jobs/" + job_id);
-            return job.value("status", "") == "COMPLETED";
-        }));
-        ASSERT_FALSE(job["data"]["charts"].empty()) << example << ": " << job.dump();
-        EXPECT_TRUE(job["data"]["charts"][0]["spec"].is_object());
+        for (const auto& topic : topics) {
+            for (const auto& example : topic["examples"]) {
+                const auto started = body_of(http.Post("/visualizer/charts", bearer(ana),
+                                                       json{{"queryPrompt", example}}.dump(), "application/json"));
+                const std::string job_id = started.value("jobId", "");
+                ASSERT_FALSE(job_id.empty()) << started.dump();
+                json job;
+                ASSERT_TRUE(eventually([&] {
+                    job = get(server, ana, "/visualizer/charts/jobs/" + job_id);
+                    return job.value("status", "") == "COMPLETED";
+                })) << example << ": " << job.dump();
+                ASSERT_FALSE(job["data"]["charts"].empty()) << example << ": " << job.dump();
+                EXPECT_TRUE(job["data"]["charts"][0]["spec"].is_object()) << example;
+            }
+        }
 
         // The sales dashboard is ready on the sample and renders every figure and chart.
         const auto suggestions = get(server, ana, "/dashboard/suggestions")["suggestions"];
@@ -249,7 +253,7 @@ TEST(DemoSampleLoad, DemoTenantHasAGuideAndAnswersItsExamplesBeforeAnyUpload) {
         });
         ASSERT_NE(summary, suggestions.end()) << suggestions.dump();
         EXPECT_EQ((*summary)["status"], "READY") << summary->dump();
-        EXPECT_EQ((*summary)["matchedEntity"], "Ventas") << summary->dump();
+        EXPECT_EQ((*summary)["matchedEntity"], kSalesSheet) << summary->dump();
         const auto created = body_of(http.Post("/dashboard/instances", bearer(ana),
                                                json{{"templateSlug", "resumen-ventas"}, {"name", ""}}.dump(),
                                                "application/json"));
