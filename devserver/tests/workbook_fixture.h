@@ -22,6 +22,11 @@ std::string make_xlsx(const std::vector<SheetSpec>& sheets, bool inline_strings 
 // Excel 97-2003 writes them; no tool here writes that format, so the fixture does.
 std::string make_xls(const std::vector<SheetSpec>& sheets);
 
+// An .xlsx of one sheet "Hoja" whose worksheet part holds `sheet_xml` as its sheet data,
+// plus any other parts: cells written exactly as a test needs them.
+std::string xlsx_with_sheet(const std::string& sheet_xml,
+                            std::vector<std::pair<std::string, std::string>> more = {});
+
 // The bytes of a zip holding the given parts (name, content), written with minizip.
 std::string make_zip(const std::vector<std::pair<std::string, std::string>>& parts);
 

@@ -151,8 +151,10 @@ std::optional<SheetLayout> find_table(const SheetGrid& grid) {
     for (std::size_t i = first; i < end; ++i) {
         width = std::max(width, shapes[i].fill);
     }
-    // Titles that share a row with a date or a second word ("Reporte", "2024").
-    while (end - first > 2 && shapes[first].fill * 2 < width) {
+    // Titles that share a row with a date or a second word ("Reporte", "2024"): narrower
+    // than half the table, or than the row of texts under them.
+    while (end - first > 2 && (shapes[first].fill * 2 < width ||
+                               (shapes[first].fill < shapes[first + 1].fill && shapes[first + 1].all_text))) {
         ++first;
     }
     std::size_t texts = 0;
