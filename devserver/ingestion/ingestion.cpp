@@ -477,7 +477,7 @@ void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets, const R
 }
 
 Ingestion::StoredOutcome Ingestion::store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets,
-                                                          const Reading& reading) {
+                                                           const Reading& reading) {
     auto lock = store_.lock();
     Transaction transaction(store_);
     Result<std::vector<LoadedTable>> outcome =

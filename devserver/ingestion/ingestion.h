@@ -118,7 +118,8 @@ private:
         std::vector<LoadedTable> loaded;
     };
     // The rows and the job's final state in one transaction; on a failed write, neither.
-    StoredOutcome store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets, const Reading& reading);
+    StoredOutcome store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets,
+                                         const Reading& reading);
     // Completes a job whose rows are in though its outcome was never recorded.
     void finish_loaded(const std::string& job_id);
     void fail(const JobRecord& job, const std::string& message);

@@ -15,12 +15,13 @@ std::string finding_of(const Table& table) {
     std::string text = "se tomó la fila " + std::to_string(table.header_row + 1) + " como encabezado";
     if (table.units_row) {
         text += (table.notes_skipped > 0 ? ", con la fila " : " con la fila ") +
-                std::to_string(*table.units_row + 1) + " como unidades" + (table.notes_skipped > 0 ? "," : "");
+                std::to_string(*table.units_row + 1) + " como unidades" +
+                (table.notes_skipped > 0 ? "," : "");
     }
     if (table.notes_skipped > 0) {
-        text += table.notes_skipped == 1 ? " y se omitió 1 fila de notas"
-                                         : " y se omitieron " + std::to_string(table.notes_skipped) +
-                                               " filas de notas";
+        text += table.notes_skipped == 1
+                    ? " y se omitió 1 fila de notas"
+                    : " y se omitieron " + std::to_string(table.notes_skipped) + " filas de notas";
     }
     return text;
 }
@@ -80,10 +81,8 @@ nlohmann::json header_review(const std::vector<Table>& tables) {
                                {"plan", {{"sheet", table.name}, {"headerRow", choice.row}}}});
         }
     }
-    return {{"options", options},
-            {"unresolved", nlohmann::json::array()},
-            {"errors", errors},
-            {"headers", true}};
+    return {
+        {"options", options}, {"unresolved", nlohmann::json::array()}, {"errors", errors}, {"headers", true}};
 }
 
 ChosenHeaders chosen_headers(const nlohmann::json& review, const std::vector<std::string>& accepted) {
@@ -91,7 +90,8 @@ ChosenHeaders chosen_headers(const nlohmann::json& review, const std::vector<std
     if (!review.is_object()) {
         return chosen;
     }
-    for (const auto& [sheet, row] : review.value("chosenHeaders", nlohmann::json::object()).items()) {
+    const auto kept = review.value("chosenHeaders", nlohmann::json::object());
+    for (const auto& [sheet, row] : kept.items()) {
         if (row.is_number_unsigned()) {
             chosen[sheet] = row.get<std::size_t>();
         }
@@ -99,7 +99,8 @@ ChosenHeaders chosen_headers(const nlohmann::json& review, const std::vector<std
     if (!review.value("headers", false)) {
         return chosen;
     }
-    for (const auto& option : review.value("options", nlohmann::json::array())) {
+    const auto options = review.value("options", nlohmann::json::array());
+    for (const auto& option : options) {
         const auto plan = option.value("plan", nlohmann::json::object());
         if (std::find(accepted.begin(), accepted.end(), option.value("id", "")) != accepted.end() &&
             plan.contains("sheet") && plan.value("headerRow", nlohmann::json()).is_number_unsigned()) {

@@ -58,7 +58,11 @@ TEST(TableFinding, EachLayoutGivesItsTableCellByCellInBothFormats) {
          0,
          {}},
         {"a table away from A1",
-         {{}, {}, {nullptr, nullptr, "Código", "Nombre"}, {nullptr, nullptr, "C1", "Ana"}, {nullptr, nullptr, "C2", "Luis"}},
+         {{},
+          {},
+          {nullptr, nullptr, "Código", "Nombre"},
+          {nullptr, nullptr, "C1", "Ana"},
+          {nullptr, nullptr, "C2", "Luis"}},
          {"Código", "Nombre"},
          {{"C1", "Ana"}, {"C2", "Luis"}},
          2,
@@ -114,18 +118,21 @@ TEST(TableFinding, EachLayoutGivesItsTableCellByCellInBothFormats) {
 
 TEST(TableFinding, AnUnclearHeaderOffersEachCandidateWithTheLinesItGives) {
     const auto read = read_tables(make_xlsx(
-        {{"Datos", {{"Región", "Enero", "Febrero"}, {"Zona", "Mes 1", "Mes 2"}, {"Norte", 10, 20}, {"Sur", 5, 7}}}}));
+        {{"Datos",
+          {{"Región", "Enero", "Febrero"}, {"Zona", "Mes 1", "Mes 2"}, {"Norte", 10, 20}, {"Sur", 5, 7}}}}));
     ASSERT_EQ(read.tables.size(), 1u);
     const auto& choices = read.tables[0].header_choices;
     ASSERT_EQ(choices.size(), 2u);
-    EXPECT_EQ(choices[0].preview, (std::vector<std::string>{"Región · Enero · Febrero", "Zona · Mes 1 · Mes 2",
-                                                            "Norte · 10 · 20", "Sur · 5 · 7"}));
+    EXPECT_EQ(choices[0].preview,
+              (std::vector<std::string>{"Región · Enero · Febrero", "Zona · Mes 1 · Mes 2", "Norte · 10 · 20",
+                                        "Sur · 5 · 7"}));
     EXPECT_EQ(choices[1].preview,
               (std::vector<std::string>{"Zona · Mes 1 · Mes 2", "Norte · 10 · 20", "Sur · 5 · 7"}));
 
     // The row the user chose heads the table; the rows above it are left out.
     const auto grids = std::get<std::vector<SheetGrid>>(read_workbook(make_xlsx(
-        {{"Datos", {{"Región", "Enero", "Febrero"}, {"Zona", "Mes 1", "Mes 2"}, {"Norte", 10, 20}, {"Sur", 5, 7}}}})));
+        {{"Datos",
+          {{"Región", "Enero", "Febrero"}, {"Zona", "Mes 1", "Mes 2"}, {"Norte", 10, 20}, {"Sur", 5, 7}}}})));
     const auto chosen = tables_of_sheets(grids, {{"Datos", 1}});
     ASSERT_EQ(chosen.tables.size(), 1u);
     EXPECT_EQ(chosen.tables[0].fields, (std::vector<std::string>{"Zona", "Mes 1", "Mes 2"}));

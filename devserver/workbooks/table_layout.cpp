@@ -31,8 +31,8 @@ bool is_typed(const nlohmann::json& value) {
                            text.begin() + static_cast<std::ptrdiff_t>(from + count),
                            [](char c) { return c >= '0' && c <= '9'; });
     };
-    const bool date = digits(0, 4) && text.size() >= 10 && text[4] == '-' && digits(5, 2) && text[7] == '-' &&
-                      digits(8, 2);
+    const bool date =
+        digits(0, 4) && text.size() >= 10 && text[4] == '-' && digits(5, 2) && text[7] == '-' && digits(8, 2);
     const bool time = text.size() == 8 && digits(0, 2) && text[2] == ':' && digits(3, 2) && text[5] == ':';
     return date || time;
 }
@@ -75,8 +75,8 @@ std::vector<RowShape> shapes_of(const SheetGrid& grid) {
             const bool text = value.is_string();
             shape.all_text = shape.all_text && !is_typed(value);
             const auto& s = text ? value.get_ref<const std::string&>() : std::string();
-            shape.parenthesised.push_back(text && ((s.front() == '(' && s.back() == ')') ||
-                                                   (s.front() == '[' && s.back() == ']')));
+            shape.parenthesised.push_back(
+                text && ((s.front() == '(' && s.back() == ')') || (s.front() == '[' && s.back() == ']')));
         }
         if (shape.fill > 0) {
             shapes.push_back(std::move(shape));
@@ -125,8 +125,8 @@ bool is_units_row(const RowShape& row, const RowShape& header, const std::vector
     }
     const bool labels_numbers = std::all_of(row.columns.begin(), row.columns.end(),
                                             [&](std::size_t c) { return c < typed.size() && typed[c]; });
-    const bool all_parenthesised = std::all_of(row.parenthesised.begin(), row.parenthesised.end(),
-                                               [](bool p) { return p; });
+    const bool all_parenthesised =
+        std::all_of(row.parenthesised.begin(), row.parenthesised.end(), [](bool p) { return p; });
     return labels_numbers || all_parenthesised;
 }
 
@@ -141,7 +141,8 @@ std::optional<SheetLayout> find_table(const SheetGrid& grid) {
     if (end - first < 2) {
         // A list: its first value names it, the values under it are its rows.
         const auto& name = table_value(grid.rows[shapes[0].row][shapes[0].columns[0]]);
-        if (shapes.size() < 2 || (name.is_string() && name.get_ref<const std::string&>().size() > kLongestListName)) {
+        if (shapes.size() < 2 ||
+            (name.is_string() && name.get_ref<const std::string&>().size() > kLongestListName)) {
             return std::nullopt;
         }
         return layout_of(grid, shapes, shapes[0].row, std::nullopt, grid.rows.size());

@@ -62,7 +62,8 @@ std::string with_units(const std::string& name, const nlohmann::json& units) {
     if (unit.empty()) {
         return name;
     }
-    const bool enclosed = (unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']');
+    const bool enclosed =
+        (unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']');
     return name + (enclosed ? " " + unit : " (" + unit + ")");
 }
 
@@ -159,7 +160,8 @@ SheetTables tables_of_sheets(const std::vector<SheetGrid>& grids, const ChosenHe
     SheetTables out;
     for (const auto& grid : grids) {
         const auto choice = chosen.find(tidy(grid.name));
-        const auto layout = choice != chosen.end() ? layout_with_header(grid, choice->second) : find_table(grid);
+        const auto layout =
+            choice != chosen.end() ? layout_with_header(grid, choice->second) : find_table(grid);
         if (!layout) {
             // A sheet left empty on purpose is no news; one with only notes on it is.
             const bool blank = std::all_of(grid.rows.begin(), grid.rows.end(), [](const auto& row) {
@@ -207,8 +209,6 @@ nlohmann::json table_value(const nlohmann::json& value) {
     }
     return value;
 }
-
-
 
 GridsOrProblem read_workbook(std::string_view bytes) {
     return read_workbook(bytes, default_workbook_limits());
