@@ -170,5 +170,37 @@ TEST(TableFinding, NumberCellsAreNumbersWhateverSpacesSurroundTheirValue) {
     EXPECT_TRUE(read.tables[0].rows[0][1].is_number_integer());
 }
 
+// The same sheets saved as .xlsx and in the ways Excel writes .xls read alike, so a copy
+// in the other format is recognised as the same data.
+TEST(TableFinding, TheSameWorkbookReadsAlikeFromXlsxAndFromEachXlsEncoding) {
+    const std::vector<SheetSpec> sheets{
+        {"Clientes",
+         {{"Nombre", "Activo", "Deuda", "Nota"},
+          {"María José Ñahui", true, 12.5, "Pagó en cuotas durante el verano"},
+          {"Luis", false, 0, "Sin observaciones"},
+          {"Ana", true, 3, "Pagó en cuotas durante el verano"}}},
+    };
+    const auto expected = read_tables(make_xlsx(sheets));
+    ASSERT_EQ(expected.tables.size(), 1u);
+    ASSERT_EQ(expected.tables[0].rows[0],
+              (std::vector<json>{"María José Ñahui", true, 12.5, "Pagó en cuotas durante el verano"}));
+    const struct {
+        const char* name;
+        XlsOptions options;
+    } encodings[] = {
+        {"texts in LABEL records", {}},
+        {"texts in the shared string table", {true, 8224, false}},
+        {"shared strings continued mid-text in small records", {true, 24, false}},
+        {"an Excel 5 stream beside the Excel 97 one", {true, 8224, true}},
+    };
+    for (const auto& encoding : encodings) {
+        SCOPED_TRACE(encoding.name);
+        const auto read = read_tables(make_xls(sheets, encoding.options));
+        ASSERT_EQ(read.tables.size(), 1u);
+        EXPECT_EQ(read.tables[0].fields, expected.tables[0].fields);
+        EXPECT_EQ(read.tables[0].rows, expected.tables[0].rows);
+    }
+}
+
 }  // namespace
 }  // namespace devserver::testing
