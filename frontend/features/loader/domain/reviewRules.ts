@@ -9,6 +9,7 @@ const KIND_LABELS: Readonly<Record<string, string>> = Object.freeze({
   relation: "Buscar en otra tabla",
   omit: "No cargar",
   header: "Fila de encabezado",
+  new_entity: "Tabla nueva",
 });
 
 /** The kind of option that picks a sheet's header row instead of filling a field. */
