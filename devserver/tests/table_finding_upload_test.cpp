@@ -4,6 +4,7 @@
 
 #include "ingestion_client.h"
 #include "test_server.h"
+#include "tests/support/test_support.h"
 #include "workbook_fixture.h"
 
 namespace devserver::testing {
@@ -72,6 +73,21 @@ TEST_F(TableFindingUpload, ATableAmongNotesLoadsItsColumnsAndTheMessageSaysWhich
               json::array({{{"Fecha", "2024-03-01"}, {"Producto", "Lápiz"}, {"Monto", 4.5}},
                            {{"Fecha", "2024-03-02"}, {"Producto", "Cuaderno"}, {"Monto", 12}}}));
     EXPECT_TRUE(entity("Notas").is_null());
+
+    // The studio charts the real columns.
+    const auto started =
+        client.post(luis, "/visualizer/charts", {{"queryPrompt", "Monto por Producto en barras"}});
+    const std::string job_id = started.value("jobId", "");
+    ASSERT_FALSE(job_id.empty()) << started.dump();
+    json job;
+    ASSERT_TRUE(virelant::testing::eventually([&] {
+        job = client.get(luis, "/visualizer/charts/jobs/" + job_id);
+        return job.value("status", "") == "COMPLETED";
+    })) << job.dump();
+    ASSERT_FALSE(job["data"]["charts"].empty()) << job.dump();
+    EXPECT_EQ(job["data"]["charts"][0]["spec"]["data"]["values"],
+              json::array({{{"grupo", "Cuaderno"}, {"valor", 12}}, {{"grupo", "Lápiz"}, {"valor", 4.5}}}))
+        << job.dump();
 }
 
 TEST_F(TableFindingUpload, AnUnclearHeaderWaitsForTheUserToChooseItsRow) {
