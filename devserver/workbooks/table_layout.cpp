@@ -17,6 +17,7 @@ struct RowShape {
     bool all_text = true;
     std::vector<std::size_t> columns;  // of the cells with a value
     std::vector<bool> parenthesised;   // per cell with a value: "(en kg)", "[soles]"
+    bool opens_with_total = false;     // its first value is "Total", "Totales", "TOTAL GENERAL"...
 };
 
 // Numbers, booleans, and dates or times (ISO text in the grid) are typed; other texts are not.
@@ -60,6 +61,19 @@ std::vector<bool> typed_columns(const SheetGrid& grid, const std::vector<RowShap
     return out;
 }
 
+// "Total", "Totales", "TOTAL GENERAL", "Total:": the label of a row that sums the rows above.
+bool is_total_label(std::string_view text) {
+    std::string folded(text.substr(0, std::min<std::size_t>(text.size(), 8)));
+    for (auto& c : folded) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (folded.rfind("total", 0) != 0) {
+        return false;
+    }
+    const std::string_view rest = std::string_view(folded).substr(5);
+    return rest.empty() || rest == "es" || rest.front() == ' ' || rest.front() == ':';
+}
+
 std::vector<RowShape> shapes_of(const SheetGrid& grid) {
     std::vector<RowShape> shapes;
     for (std::size_t r = 0; r < grid.rows.size(); ++r) {
@@ -75,6 +89,9 @@ std::vector<RowShape> shapes_of(const SheetGrid& grid) {
             const bool text = value.is_string();
             shape.all_text = shape.all_text && !is_typed(value);
             const auto& s = text ? value.get_ref<const std::string&>() : std::string();
+            if (shape.fill == 1 && text) {
+                shape.opens_with_total = is_total_label(s);
+            }
             shape.parenthesised.push_back(
                 text && ((s.front() == '(' && s.back() == ')') || (s.front() == '[' && s.back() == ']')));
         }
@@ -103,12 +120,18 @@ SheetLayout layout_of(const SheetGrid& grid, const std::vector<RowShape>& shapes
     return layout;
 }
 
+// A row with one value between two records is a record with its other values missing.
+bool within_records(const std::vector<RowShape>& shapes, std::size_t i) {
+    const auto record = [&](std::size_t at) { return shapes[at].fill >= 2 && !shapes[at].all_text; };
+    return i > 0 && i + 1 < shapes.size() && record(i - 1) && record(i + 1);
+}
+
 // The longest run of rows with two values or more, as indexes into `shapes`: [first, end).
 std::pair<std::size_t, std::size_t> widest_run(const std::vector<RowShape>& shapes) {
     std::pair<std::size_t, std::size_t> best{0, 0};
     std::size_t start = 0;
     for (std::size_t i = 0; i <= shapes.size(); ++i) {
-        if (i < shapes.size() && shapes[i].fill >= 2) {
+        if (i < shapes.size() && (shapes[i].fill >= 2 || within_records(shapes, i))) {
             continue;
         }
         if (i - start > best.second - best.first) {
@@ -146,6 +169,10 @@ std::optional<SheetLayout> find_table(const SheetGrid& grid) {
             return std::nullopt;
         }
         return layout_of(grid, shapes, shapes[0].row, std::nullopt, grid.rows.size());
+    }
+    // A totals row closing the table sums its records: it is no record of its own.
+    while (end - first > 2 && shapes[end - 1].opens_with_total) {
+        --end;
     }
     const std::size_t end_row = shapes[end - 1].row + 1;
     std::size_t width = 0;
