@@ -327,7 +327,14 @@ std::optional<SheetTables> Ingestion::read_tables(const JobRecord& job, const Ch
     auto read = tables_of_sheets(sheets, chosen);
     const auto& tables = read.tables;
     if (tables.empty()) {
-        fail(job, failure_message(422, "empty_workbook", "El libro no tiene hojas con datos."));
+        fail(job,
+             failure_message(422, "empty_workbook",
+                             read.left_out.empty()
+                                 ? "El libro no tiene hojas con datos."
+                                 : "El libro no tiene una tabla de datos: " +
+                                       std::string(read.left_out.size() == 1 ? "la hoja " : "las hojas ") +
+                                       spanish_list(read.left_out) + " solo tiene" +
+                                       (read.left_out.size() == 1 ? "" : "n") + " textos sueltos."));
         return std::nullopt;
     }
     std::int64_t total = 0;

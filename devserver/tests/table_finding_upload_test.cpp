@@ -90,6 +90,16 @@ TEST_F(TableFindingUpload, ATableAmongNotesLoadsItsColumnsAndTheMessageSaysWhich
         << job.dump();
 }
 
+TEST_F(TableFindingUpload, AWorkbookWithNothingTableLikeFailsNamingItsSheets) {
+    const auto failed =
+        client.upload(luis, "notas.xlsx",
+                      make_xlsx({{"Notas", {{"Revisar los montos antes del cierre."}}}, {"Vacía", {}}}));
+    EXPECT_EQ(failed["status"], "FAILED");
+    EXPECT_EQ(failed["message"],
+              "[422] empty_workbook: El libro no tiene una tabla de datos: la hoja Notas solo tiene textos "
+              "sueltos.");
+}
+
 TEST_F(TableFindingUpload, AnUnclearHeaderWaitsForTheUserToChooseItsRow) {
     const auto waiting = client.upload(luis, "metas.xlsx", make_xlsx({kUnclearHeader}));
     ASSERT_EQ(waiting["status"], "NEEDS_REVIEW") << waiting.dump();

@@ -275,8 +275,7 @@ public:
                                u8(body, 7) == 0 ? nlohmann::json(u8(body, 6) != 0) : nlohmann::json());
                     break;
                 case kFormula:
-                    fine = put(row, column,
-                               formula_result(body, xf, i + 1 < records.size() ? &records[i + 1] : nullptr));
+                    fine = put(row, column, formula_result(body, xf, string_after(records, i)));
                     break;
                 default:
                     break;
@@ -289,13 +288,30 @@ public:
     }
 
 private:
+    // The STRING record with a formula's text result: next, or after the shared, array or
+    // table formula that the formula record points to.
+    static const RecordView* string_after(const std::vector<RecordView>& records, std::size_t formula) {
+        constexpr std::uint32_t kSharedFormula = 0x04BC;
+        constexpr std::uint32_t kArray = 0x0221;
+        constexpr std::uint32_t kTable = 0x0236;
+        for (std::size_t i = formula + 1; i < records.size() && i <= formula + 2; ++i) {
+            if (records[i].type == kString) {
+                return &records[i];
+            }
+            if (records[i].type != kSharedFormula && records[i].type != kArray && records[i].type != kTable) {
+                return nullptr;
+            }
+        }
+        return nullptr;
+    }
+
     nlohmann::json formula_result(std::string_view body, std::uint32_t xf, const RecordView* next) const {
         if (u16(body, 12) != 0xFFFF) {
             return number_cell(f64(body, 6), xf, globals_);
         }
         switch (u8(body, 6)) {
             case 0:
-                if (next != nullptr && next->type == kString) {
+                if (next != nullptr) {
                     Pieces in({next->body});
                     return unicode_string(in, false);
                 }
