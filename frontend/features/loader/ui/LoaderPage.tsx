@@ -16,7 +16,7 @@ export function LoaderPage() {
         <p className="mt-1 text-sm text-zinc-400">
           Carga tus documentos para empezar a visualizar la data.
         </p>
-        <p className="mt-1 text-xs text-zinc-500">{SAMPLE_APART_TEXT}</p>
+        <p className="mt-1 text-xs text-zinc-400">{SAMPLE_APART_TEXT}</p>
       </header>
       <UploadForm />
       <IngestionReviewsPanel />
