@@ -86,8 +86,9 @@ Reply create(DashboardInstances& instances, Datasets& datasets, RequestContext& 
     if (name.empty()) {
         name = dashboard->name;
     }
-    const auto match =
-        dashboards::match_template(*dashboard, analysis::profile_entities(datasets, user.tenant_id));
+    // The match points into the profiles, which must outlive it.
+    const auto entities = analysis::profile_entities(datasets, user.tenant_id);
+    const auto match = dashboards::match_template(*dashboard, entities);
     std::optional<std::string> matched;
     if (match.entity != nullptr) {
         matched = match.entity->entity.name;

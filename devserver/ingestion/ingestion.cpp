@@ -10,6 +10,7 @@
 #include "devserver/common/time_text.h"
 #include "devserver/ingestion/ingestion_limits.h"
 #include "devserver/ingestion/review_options.h"
+#include "devserver/ingestion/table_finding.h"
 #include "devserver/storage/transaction.h"
 #include "devserver/workbooks/workbook_isolation.h"
 
@@ -297,7 +298,7 @@ void Ingestion::fail(const JobRecord& job, const std::string& message) {
     announce(job, "FAILED", message);
 }
 
-std::optional<std::vector<Table>> Ingestion::read_tables(const JobRecord& job) {
+std::optional<SheetTables> Ingestion::read_tables(const JobRecord& job, const ChosenHeaders& chosen) {
     const auto upload = records_.upload(job.tenant_id, job.upload_id);
     const auto bytes = upload ? objects_.get(upload->object_key) : std::nullopt;
     if (!bytes) {
@@ -323,9 +324,17 @@ std::optional<std::vector<Table>> Ingestion::read_tables(const JobRecord& job) {
                                       " hojas y el máximo es " + std::to_string(limits.max_sheets) + "."));
         return std::nullopt;
     }
-    auto tables = tables_from_grids(sheets);
+    auto read = tables_of_sheets(sheets, chosen);
+    const auto& tables = read.tables;
     if (tables.empty()) {
-        fail(job, failure_message(422, "empty_workbook", "El libro no tiene hojas con datos."));
+        fail(job,
+             failure_message(422, "empty_workbook",
+                             read.left_out.empty()
+                                 ? "El libro no tiene hojas con datos."
+                                 : "El libro no tiene una tabla de datos: " +
+                                       std::string(read.left_out.size() == 1 ? "la hoja " : "las hojas ") +
+                                       spanish_list(read.left_out) + " solo tiene" +
+                                       (read.left_out.size() == 1 ? "" : "n") + " textos sueltos."));
         return std::nullopt;
     }
     std::int64_t total = 0;
@@ -346,7 +355,7 @@ std::optional<std::vector<Table>> Ingestion::read_tables(const JobRecord& job) {
                                       std::to_string(limits.max_total_rows) + "."));
         return std::nullopt;
     }
-    return tables;
+    return read;
 }
 
 void Ingestion::process(const std::string& job_id) {
@@ -358,34 +367,51 @@ void Ingestion::process(const std::string& job_id) {
         fail(*job, *job->forced_failure);
         return;
     }
-    auto tables = read_tables(*job);
-    if (!tables) {
+    auto read = read_tables(*job, {});
+    if (!read) {
         return;
     }
+    if (needs_header_choice(read->tables)) {
+        const auto expires = now_ms() + controls_.review_lifetime_s.load() * 1000;
+        if (!records_.set_review(job_id, header_review(read->tables), expires)) {
+            fail(*job, failure_message(500, "storage", "No se pudo guardar la revisión."));
+            return;
+        }
+        announce(*job, "NEEDS_REVIEW",
+                 "Elige la fila de encabezado de " + job->file_name + " para continuar la carga.");
+        return;
+    }
+    const Reading reading{read->tables.size(), read->left_out};
+    load_or_review(*job, std::move(read->tables), reading, {});
+}
+
+void Ingestion::load_or_review(const JobRecord& job, std::vector<Table> tables, const Reading& reading,
+                               const ChosenHeaders& chosen) {
     // Sheets the tenant already has are left out; an upload waiting for its review counts
     // as having them, so a second copy does not wait for a review of its own.
     auto sheets =
-        sort_sheets(datasets_, job->tenant_id, std::move(*tables), records_.waiting_reviews(job->tenant_id));
+        sort_sheets(datasets_, job.tenant_id, std::move(tables), records_.waiting_reviews(job.tenant_id));
     if (sheets.fresh.empty()) {
-        fail(*job, failure_message(409, "duplicate", duplicate_detail(sheets.known)));
+        fail(job, failure_message(409, "duplicate", duplicate_detail(sheets.known)));
         return;
     }
-    const auto missing = missing_required_fields(datasets_, job->tenant_id, sheets.fresh);
+    const auto missing = missing_required_fields(datasets_, job.tenant_id, sheets.fresh);
     if (missing.empty()) {
-        commit(*job, sheets);
+        commit(job, sheets, reading);
         return;
     }
     auto draft =
-        draft_review(datasets_, {job->tenant_id, job->file_name, job->created_ms}, sheets.fresh, missing);
+        draft_review(datasets_, {job.tenant_id, job.file_name, job.created_ms}, sheets.fresh, missing);
     nlohmann::json review = {
         {"options", draft.options}, {"unresolved", draft.unresolved}, {"errors", draft.errors}};
     keep_in_review(review, sheets);
+    keep_chosen_headers(review, chosen);
     const auto expires = now_ms() + controls_.review_lifetime_s.load() * 1000;
-    if (!records_.set_review(job_id, review, expires)) {
-        fail(*job, failure_message(500, "storage", "No se pudo guardar la revisión."));
+    if (!records_.set_review(job.id, review, expires)) {
+        fail(job, failure_message(500, "storage", "No se pudo guardar la revisión."));
         return;
     }
-    announce(*job, "NEEDS_REVIEW", texts_for("NEEDS_REVIEW", job->file_name).message);
+    announce(job, "NEEDS_REVIEW", texts_for("NEEDS_REVIEW", job.file_name).message);
 }
 
 void Ingestion::resume(const std::string& job_id) {
@@ -393,19 +419,30 @@ void Ingestion::resume(const std::string& job_id) {
     if (!job || job->final() || !job->decision.is_object() || !job->decision.contains("accept")) {
         return;
     }
-    auto tables = read_tables(*job);
-    if (!tables) {
-        return;
-    }
     std::vector<std::string> chosen;
     for (const auto& id : job->decision["accept"]) {
         chosen.push_back(id.get<std::string>());
+    }
+    const auto headers = chosen_headers(job->review, chosen);
+    auto read = read_tables(*job, headers);
+    if (!read) {
+        return;
+    }
+    const Reading reading{read->tables.size(), read->left_out};
+    if (job->review.value("headers", false)) {
+        // The header is the user's now; the columns it gives are sorted and checked as
+        // an upload's are.
+        for (auto& table : read->tables) {
+            table.header_choices.clear();
+        }
+        load_or_review(*job, std::move(read->tables), reading, headers);
+        return;
     }
     const auto options = job->review.is_object() ? job->review.value("options", nlohmann::json::array())
                                                  : nlohmann::json::array();
     // The fingerprints are those of the sheets as read: the corrections change the rows,
     // and the same file uploaded again must still be recognised.
-    auto sheets = sort_after_review(datasets_, job->tenant_id, std::move(*tables), job->review);
+    auto sheets = sort_after_review(datasets_, job->tenant_id, std::move(read->tables), job->review);
     if (sheets.fresh.empty()) {
         fail(*job, failure_message(409, "duplicate", duplicate_detail(sheets.known)));
         return;
@@ -414,16 +451,16 @@ void Ingestion::resume(const std::string& job_id) {
         fail(*job, failure_message(422, problem->kind, problem->detail));
         return;
     }
-    commit(*job, sheets);
+    commit(*job, sheets, reading);
 }
 
-void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets) {
+void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets, const Reading& reading) {
     // Status reads keep saying PROCESSING until the link suggestions are found too.
     {
         std::lock_guard lock(outcomes_.mutex);
         outcomes_.settling.insert(job.id);
     }
-    auto outcome = store_rows_and_outcome(job, sheets);
+    auto outcome = store_rows_and_outcome(job, sheets, reading);
     if (outcome.status == "COMPLETED") {
         std::vector<std::string> entity_ids;
         entity_ids.reserve(outcome.loaded.size());
@@ -446,7 +483,8 @@ void Ingestion::commit(const JobRecord& job, const SortedSheets& sheets) {
     }
 }
 
-Ingestion::StoredOutcome Ingestion::store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets) {
+Ingestion::StoredOutcome Ingestion::store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets,
+                                                           const Reading& reading) {
     auto lock = store_.lock();
     Transaction transaction(store_);
     Result<std::vector<LoadedTable>> outcome =
@@ -456,6 +494,7 @@ Ingestion::StoredOutcome Ingestion::store_rows_and_outcome(const JobRecord& job,
     if (outcome) {
         // Another job may have loaded the same content since the sheets were sorted.
         auto known = sheets.known;
+        std::vector<Table> loaded_tables;
         for (std::size_t i = 0; i < outcome->size(); ++i) {
             const auto& table = (*outcome)[i];
             if (table.earlier) {
@@ -463,13 +502,16 @@ Ingestion::StoredOutcome Ingestion::store_rows_and_outcome(const JobRecord& job,
                                  table.earlier->loaded_ms, false});
             } else {
                 stored.loaded.push_back(table);
+                loaded_tables.push_back(sheets.fresh[i]);
             }
         }
         if (stored.loaded.empty()) {
             stored.status = "FAILED";
             stored.message = failure_message(409, "duplicate", duplicate_detail(known));
         } else {
-            const auto note = skipped_sheets_note(known);
+            std::string note = table_finding_note(loaded_tables, reading.tables, reading.left_out);
+            const auto skipped = skipped_sheets_note(known);
+            note += (note.empty() || skipped.empty() ? "" : " ") + skipped;
             stored.status = "COMPLETED";
             stored.message = completed_message(stored.loaded) + (note.empty() ? "" : " " + note);
         }

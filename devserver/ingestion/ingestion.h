@@ -102,7 +102,15 @@ private:
     void retry(const std::string& job_id);
     void process(const std::string& job_id);
     void resume(const std::string& job_id);
-    void commit(const JobRecord& job, const SortedSheets& sheets);
+    // What of the file's reading the completion message tells, beyond the rows loaded.
+    struct Reading {
+        std::size_t tables = 0;
+        std::vector<std::string> left_out;  // sheets with nothing table-like
+    };
+    // Loads the tables read, or stops in a review of the columns they miss.
+    void load_or_review(const JobRecord& job, std::vector<Table> tables, const Reading& reading,
+                        const ChosenHeaders& chosen);
+    void commit(const JobRecord& job, const SortedSheets& sheets, const Reading& reading);
     struct StoredOutcome {
         bool recorded = false;  // false: nothing of the job was kept, `message` says why
         std::string status;
@@ -110,13 +118,14 @@ private:
         std::vector<LoadedTable> loaded;
     };
     // The rows and the job's final state in one transaction; on a failed write, neither.
-    StoredOutcome store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets);
+    StoredOutcome store_rows_and_outcome(const JobRecord& job, const SortedSheets& sheets,
+                                         const Reading& reading);
     // Completes a job whose rows are in though its outcome was never recorded.
     void finish_loaded(const std::string& job_id);
     void fail(const JobRecord& job, const std::string& message);
 
     // Reads the job's workbook into tables; on failure the job has already failed.
-    std::optional<std::vector<Table>> read_tables(const JobRecord& job);
+    std::optional<SheetTables> read_tables(const JobRecord& job, const ChosenHeaders& chosen);
     void announce(const JobRecord& job, const std::string& status, const std::optional<std::string>& message);
     // The feed's notification and the live event of a status already recorded.
     void notify(const JobRecord& job, const std::string& status, const std::optional<std::string>& message);

@@ -88,11 +88,13 @@ std::vector<Candidate> column_candidates(const DatasetEntity& entity, const Tabl
         if (entity.field_named(column)) {
             continue;  // it already feeds a field of its own
         }
+        // Only a column whose name means the field and whose values could be its values:
+        // a column of the same kind is no reason by itself.
         const double score = name_similarity(column, field);
-        if (score >= 0.5) {
+        const auto kind = kind_of_values(table_column(table, column));
+        const bool compatible = kind == field_kind || field_kind == "text";
+        if (score >= 0.5 && compatible) {
             scored.push_back({score, column});
-        } else if (kind_of_values(table_column(table, column)) == field_kind) {
-            scored.push_back({0.3, column});
         }
     }
     std::stable_sort(scored.begin(), scored.end(),
@@ -241,21 +243,7 @@ std::optional<Candidate> formula_candidate(const DatasetEntity& entity, const Hi
             field + " = " + l + " " + op_symbol(learned->rule) + " " + r + ", como en tus cargas anteriores.",
             true};
     }
-    // Nothing learned: offer the product of the first two numeric columns, leaving out
-    // dates (they are serial numbers in the file, but multiplying them means nothing).
-    std::vector<std::string> columns;
-    for (const auto& column : table.fields) {
-        if (kind_of_values(table_column(table, column)) == "number" &&
-            !looks_like_date_field(column, table_column(table, column))) {
-            columns.push_back(column);
-        }
-    }
-    if (columns.size() >= 2) {
-        return Candidate{"formula",
-                         {{"kind", "formula"}, {"op", "*"}, {"left", columns[0]}, {"right", columns[1]}},
-                         "Calcula " + field + " = " + columns[0] + " × " + columns[1] + ".",
-                         false};
-    }
+    // Nothing learned: two columns multiplied on a guess would join unrelated fields.
     return std::nullopt;
 }
 
@@ -284,18 +272,8 @@ std::optional<Candidate> concat_candidate(const DatasetEntity& entity, const His
                          "Une " + l + " y " + r + ", como en tus cargas anteriores.",
                          true};
     }
-    std::vector<std::string> columns;
-    for (const auto& column : table.fields) {
-        if (kind_of_values(table_column(table, column)) == "text") {
-            columns.push_back(column);
-        }
-    }
-    if (columns.size() >= 2) {
-        return Candidate{"concat",
-                         {{"kind", "concat"}, {"columns", {columns[0], columns[1]}}, {"separator", " "}},
-                         "Une " + columns[0] + " y " + columns[1] + " separados por un espacio.",
-                         false};
-    }
+    // Nothing learned: two texts joined on a guess ("fecha + producto" for a region) mean
+    // nothing.
     return std::nullopt;
 }
 
@@ -319,6 +297,10 @@ std::optional<Candidate> constant_candidate(const std::vector<nlohmann::json>& e
     });
     const auto& value = most->second.second;
     const bool always = counts.size() == 1 && present >= 2;
+    // A value only some earlier rows had is no value of this file's rows.
+    if (!always && most->second.first * 2 <= present) {
+        return std::nullopt;
+    }
     return Candidate{
         "constant",
         {{"kind", "constant"}, {"value", value}},

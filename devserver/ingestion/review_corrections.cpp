@@ -143,6 +143,15 @@ std::optional<WorkbookProblem> apply_corrections(Datasets& datasets, const std::
             omitted.insert(omission_key(entity, field));
             continue;
         }
+        if (plan.value("kind", "") == "new_entity") {
+            // The sheet becomes a table of its own: nothing of the other entity applies.
+            for (auto& table : tables) {
+                if (entity_key(table.name) == entity_key(entity)) {
+                    table.name = plan.value("name", table.name);
+                }
+            }
+            continue;
+        }
         for (std::size_t t = 0; t < tables.size(); ++t) {
             if (entity_key(tables[t].name) != entity_key(entity)) {
                 continue;

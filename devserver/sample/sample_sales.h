@@ -73,12 +73,13 @@ inline constexpr int kSampleMonths = 24;
 SampleSales generate_sample_sales(YearMonth today_month);
 
 // The sheets' and columns' names, as the workbook and the loaded data model carry them.
-inline constexpr const char* kSalesSheet = "Ventas";
-inline constexpr const char* kCustomersSheet = "Clientes";
-inline constexpr const char* kProductsSheet = "Productos";
+// The sheets say they are the sample's, so a user's own "Ventas" never meets them.
+inline constexpr const char* kSalesSheet = "Ventas (muestra)";
+inline constexpr const char* kCustomersSheet = "Clientes (muestra)";
+inline constexpr const char* kProductsSheet = "Productos (muestra)";
 
-// Writes the workbook: "Ventas" (date cells, amounts in soles with two decimals, the
-// discount as a percentage), "Clientes" and "Productos". Written to a file beside the
+// Writes the workbook: "Ventas (muestra)" (date cells, amounts in soles with two decimals, the
+// discount as a percentage), "Clientes (muestra)" and "Productos (muestra)". Written to a file beside the
 // target and renamed over it, so a reader never sees half a workbook.
 Status write_sample_workbook(const SampleSales& sample, const std::filesystem::path& target);
 

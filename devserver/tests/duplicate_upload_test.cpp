@@ -100,6 +100,15 @@ TEST_F(DuplicateUpload, TheSameRowsAgainAreRefusedWhateverTheFileIsCalledOrHowIt
         EXPECT_EQ(again["message"], duplicate("ya se cargó el " + today() + " (3 filas en Ventas)"));
     }
     EXPECT_EQ(row_counts(), (std::map<std::string, std::int64_t>{{"Ventas", 3}}));
+
+    // Booleans and shared texts read alike from both formats, however the .xls keeps them.
+    const SheetSpec socios = {"Socios",
+                              {{"Nombre", "Activo"}, {"Rosa Quispe", true}, {"Iván Mamani", false}}};
+    ASSERT_EQ(client.upload(luis, "socios.xlsx", make_xlsx({socios}))["status"], "COMPLETED");
+    const auto legacy = client.upload(luis, "socios.xls", make_xls({socios}, {true, 16, true}));
+    EXPECT_EQ(legacy["status"], "FAILED");
+    EXPECT_EQ(legacy["message"], duplicate("ya se cargó el " + today() + " (2 filas en Socios)"));
+    EXPECT_EQ(row_counts(), (std::map<std::string, std::int64_t>{{"Socios", 2}, {"Ventas", 3}}));
 }
 
 TEST_F(DuplicateUpload, OnlyTheNewSheetsOfAWorkbookLoadAndTheMessageNamesTheOthers) {

@@ -23,27 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-// An .xlsx of one sheet "Hoja" whose worksheet part is `sheet_xml`, plus any other parts.
-std::string xlsx_with_sheet(const std::string& sheet_xml,
-                            std::vector<std::pair<std::string, std::string>> more = {}) {
-    std::vector<std::pair<std::string, std::string>> parts{
-        {"xl/workbook.xml",
-         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-         R"(<sheets><sheet name="Hoja" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rId1" )"
-         R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" )"
-         R"(Target="worksheets/sheet1.xml"/></Relationships>)"},
-        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheet_xml + "</sheetData></worksheet>"},
-    };
-    for (auto& part : more) {
-        parts.push_back(std::move(part));
-    }
-    return make_zip(parts);
-}
-
 // A legacy workbook whose sheet claims `rows` rows and `columns` columns in its
 // DIMENSIONS record (FreeXL itself takes memory for that many cells when it opens it).
 std::string xls_claiming(std::uint32_t rows, std::uint16_t columns) {

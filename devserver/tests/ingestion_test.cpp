@@ -383,8 +383,10 @@ TEST_F(Review, AcceptingTheProposedCorrectionsLoadsTheRowsWithTheFieldsFilledIn)
     EXPECT_EQ((*ventas)["rows"][4]["Total"], 3);
 }
 
-// Office suites store dates as serial numbers: a guessed calculation must not use them.
-TEST_F(Review, AGuessedCalculationLeavesDatesOut) {
+// Only what means the field is offered: a column named like it, never a calculation
+// guessed from two columns that happen to hold numbers (dates among them: office suites
+// store them as serial numbers), nor a value only some earlier rows had.
+TEST_F(Review, OnlyOptionsThatMeanTheFieldAreOffered) {
     const auto abril = make_xlsx({{"Ventas",
                                    {{"Fecha", "Cliente", "Cantidad", "Precio unitario", "Total"},
                                     {45385, "Norte", 4, 12.5, 50},
@@ -392,12 +394,49 @@ TEST_F(Review, AGuessedCalculationLeavesDatesOut) {
     const auto waiting = client.upload(luis, "ventas-abril.xlsx", abril);
     ASSERT_EQ(waiting["status"], "NEEDS_REVIEW");
     const auto review = client.get(luis, "/docengine/ingestion-reviews")["items"][0];
+    std::vector<std::string> kinds;
+    for (const auto& option : review["options"]) {
+        kinds.push_back(option["kind"]);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"column", "omit"})) << review.dump();
     const auto* column = option_for(review, "Precio", "column");
-    const auto* formula = option_for(review, "Precio", "formula");
-    ASSERT_TRUE(column && formula);
+    ASSERT_NE(column, nullptr);
     EXPECT_EQ((*column)["recommended"], true);
-    EXPECT_EQ((*formula)["recommended"], false);
-    EXPECT_EQ((*formula)["explanation"], "Calcula Precio = Cantidad × Precio unitario.");
+    EXPECT_EQ((*column)["explanation"], "Usa los valores de la columna \"Precio unitario\" de tu archivo.");
+}
+
+// A sheet that only shares a name with an entity is first offered as a table of its own.
+TEST_F(Review, ASheetSharingOnlyItsNameIsOfferedFirstAsATableOfItsOwn) {
+    const auto waiting = client.upload(
+        luis, "ventas-tiendas.xlsx",
+        make_xlsx(
+            {{"Ventas",
+              {{"Tienda", "Región", "Total"}, {"Miraflores", "Lima", 120}, {"Cayma", "Arequipa", 80}}}}));
+    ASSERT_EQ(waiting["status"], "NEEDS_REVIEW");
+    const auto review = client.get(luis, "/docengine/ingestion-reviews")["items"][0];
+    ASSERT_FALSE(review["options"].empty());
+    const auto& apart = review["options"][0];
+    EXPECT_EQ(apart["kind"], "new_entity");
+    EXPECT_EQ(apart["recommended"], true);
+    EXPECT_EQ(apart["resolves"], review["errors"]);
+    EXPECT_EQ(apart["explanation"],
+              "Tu hoja Ventas comparte solo 1 de las 5 columnas de Ventas: cárgala aparte como la tabla "
+              "Ventas (2), "
+              "sin mezclarla.");
+    for (const auto& option : review["options"]) {
+        // Tienda and Región are no client, date or price, and nothing is joined.
+        EXPECT_NE(option["kind"], "column") << option.dump();
+        EXPECT_NE(option["kind"], "concat") << option.dump();
+        EXPECT_EQ(option["recommended"], option == apart) << option.dump();
+    }
+
+    const std::string path = "/docengine/ingestion-jobs/" + review["jobId"].get<std::string>() + "/review";
+    EXPECT_EQ(client.post(luis, path, {{"accept", json::array({apart["id"]})}})["httpStatus"], 200);
+    const auto done = client.settled(luis, waiting["uploadId"]);
+    EXPECT_EQ(done["status"], "COMPLETED") << done.dump();
+    EXPECT_EQ(done["message"], "Se cargaron 2 filas en la tabla Ventas (2).");
+    EXPECT_EQ(rows_of("Ventas"), 3);
+    EXPECT_EQ(rows_of("Ventas (2)"), 2);
 }
 
 TEST_F(Review, CancellingEndsTheJobAndLoadsNothing) {

@@ -221,26 +221,33 @@ TEST(DemoSampleLoad, DemoTenantHasAGuideAndAnswersItsExamplesBeforeAnyUpload) {
                 return topics.is_array() && !topics.empty();
             },
             std::chrono::seconds(60)));
-        const auto ventas = std::find_if(topics.begin(), topics.end(),
-                                         [](const json& topic) { return topic["displayName"] == "Ventas"; });
+        const auto ventas = std::find_if(topics.begin(), topics.end(), [](const json& topic) {
+            return topic["displayName"] == kSalesSheet;
+        });
         ASSERT_NE(ventas, topics.end()) << topics.dump();
         ASSERT_FALSE((*ventas)["examples"].empty()) << ventas->dump();
         EXPECT_TRUE((*ventas)["hasPeriod"].get<bool>()) << ventas->dump();
 
-        // One of the guide's examples, asked in the studio, comes back as a chart.
-        const std::string example = (*ventas)["examples"][0];
+        // Every example of the guide, asked in the studio, comes back as a chart: the
+        // sample's names, parentheses and all, are read as the entities they name.
         auto http = server.client();
-        const auto started = body_of(http.Post("/visualizer/charts", bearer(ana),
-                                               json{{"queryPrompt", example}}.dump(), "application/json"));
-        const std::string job_id = started.value("jobId", "");
-        ASSERT_FALSE(job_id.empty()) << started.dump();
-        json job;
-        ASSERT_TRUE(eventually([&] {
-            job = get(server, ana, "/visualizer/charts/jobs/" + job_id);
-            return job.value("status", "") == "COMPLETED";
-        }));
-        ASSERT_FALSE(job["data"]["charts"].empty()) << example << ": " << job.dump();
-        EXPECT_TRUE(job["data"]["charts"][0]["spec"].is_object());
+        for (const auto& topic : topics) {
+            for (const auto& example : topic["examples"]) {
+                const auto started =
+                    body_of(http.Post("/visualizer/charts", bearer(ana),
+                                      json{{"queryPrompt", example}}.dump(), "application/json"));
+                const std::string job_id = started.value("jobId", "");
+                ASSERT_FALSE(job_id.empty()) << started.dump();
+                json job;
+                ASSERT_TRUE(eventually([&] {
+                    job = get(server, ana, "/visualizer/charts/jobs/" + job_id);
+                    return job.value("status", "") == "COMPLETED";
+                })) << example
+                    << ": " << job.dump();
+                ASSERT_FALSE(job["data"]["charts"].empty()) << example << ": " << job.dump();
+                EXPECT_TRUE(job["data"]["charts"][0]["spec"].is_object()) << example;
+            }
+        }
 
         // The sales dashboard is ready on the sample and renders every figure and chart.
         const auto suggestions = get(server, ana, "/dashboard/suggestions")["suggestions"];
@@ -249,7 +256,7 @@ TEST(DemoSampleLoad, DemoTenantHasAGuideAndAnswersItsExamplesBeforeAnyUpload) {
         });
         ASSERT_NE(summary, suggestions.end()) << suggestions.dump();
         EXPECT_EQ((*summary)["status"], "READY") << summary->dump();
-        EXPECT_EQ((*summary)["matchedEntity"], "Ventas") << summary->dump();
+        EXPECT_EQ((*summary)["matchedEntity"], kSalesSheet) << summary->dump();
         const auto created = body_of(http.Post("/dashboard/instances", bearer(ana),
                                                json{{"templateSlug", "resumen-ventas"}, {"name", ""}}.dump(),
                                                "application/json"));
@@ -272,6 +279,37 @@ TEST(DemoSampleLoad, DemoTenantHasAGuideAndAnswersItsExamplesBeforeAnyUpload) {
     EXPECT_FALSE(get(again, ana, "/dashboard/analysis-guide")["topics"].empty());
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(data.path() / kSampleFileName); }));
     EXPECT_EQ(ingestion_records(again, ana), 1U);
+}
+
+// A user's own sales, in sheets named like the sample's, load as entities of their own.
+TEST(DemoSampleLoad, AUsersVentasWorkbookLoadsBesideTheSampleAndLeavesItUntouched) {
+    const TempDir data;
+    TestServer server(with_sample(data));
+    const auto ana = server.token_for("@ana");
+    const auto row_counts = [&] {
+        std::map<std::string, std::int64_t> counts;
+        const auto loaded = server.control("GET", "/datasets?userName=@ana&limit=0");
+        for (const auto& entity : loaded["entities"]) {
+            counts[entity["name"]] = entity["rowCount"];
+        }
+        return counts;
+    };
+    ASSERT_TRUE(eventually([&] { return row_counts().size() == 3; }, std::chrono::seconds(60)));
+    const auto sample = row_counts();
+
+    IngestionClient client(server);
+    const auto done = client.upload(
+        ana, "ventas.xlsx",
+        make_xlsx(
+            {{"ventas",
+              {{"Fecha", "Producto", "Importe"}, {"2026-11-02", "Té verde", 18}, {"2026-11-03", "Café", 25}}},
+             {"Clientes", {{"Nombre", "Ciudad"}, {"Rosa", "Tacna"}}}}));
+    ASSERT_EQ(done["status"], "COMPLETED") << done.dump();
+    EXPECT_EQ(done["message"], "Se cargaron 3 filas en 2 tablas: ventas, Clientes.");
+    auto expected = sample;
+    expected["ventas"] = 2;
+    expected["Clientes"] = 1;
+    EXPECT_EQ(row_counts(), expected);
 }
 
 TEST(DemoSampleLoad, DataFolderWhoseTenantHoldsDataGetsNoSample) {

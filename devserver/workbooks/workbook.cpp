@@ -1,10 +1,12 @@
 #include "devserver/workbooks/workbook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <set>
 
+#include "devserver/workbooks/table_layout.h"
 #include "devserver/workbooks/workbook_limits.h"
 #include "devserver/workbooks/xls_reader.h"
 #include "devserver/workbooks/xlsx_reader.h"
@@ -54,8 +56,142 @@ const nlohmann::json& at(const std::vector<nlohmann::json>& row, std::size_t col
     return column < row.size() ? row[column] : empty;
 }
 
-// Texts made only of spaces are empty cells for the data model.
-nlohmann::json clean_value(const nlohmann::json& value) {
+// "Peso" over "(en kg)" is "Peso (en kg)"; over "kg", "Peso (kg)".
+std::string with_units(const std::string& name, const nlohmann::json& units) {
+    const std::string unit = tidy(value_text(table_value(units)));
+    if (unit.empty()) {
+        return name;
+    }
+    const bool enclosed =
+        (unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']');
+    return name + (enclosed ? " " + unit : " (" + unit + ")");
+}
+
+Table table_with_layout(const SheetGrid& grid, const SheetLayout& layout) {
+    Table table;
+    table.name = tidy(grid.name);
+    table.header_row = layout.header_row;
+    table.units_row = layout.units_row;
+    table.notes_skipped = layout.notes_above + layout.notes_below;
+    const auto end_row = std::min(layout.end_row, grid.rows.size());
+    std::size_t width = 0;
+    for (std::size_t r = layout.header_row; r < end_row; ++r) {
+        width = std::max(width, grid.rows[r].size());
+    }
+    const auto has_data_below = [&](std::size_t column) {
+        for (std::size_t r = layout.first_data_row; r < end_row; ++r) {
+            if (!table_value(at(grid.rows[r], column)).is_null()) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    std::vector<std::size_t> kept;
+    std::set<std::string> seen;
+    for (std::size_t column = 0; column < width; ++column) {
+        std::string name = tidy(value_text(at(grid.rows[layout.header_row], column)));
+        if (name.empty()) {
+            if (has_data_below(column)) {
+                table.skipped.push_back({"Columna " + column_letters(column),
+                                         "La columna no tiene encabezado; sus valores no se cargarán."});
+            }
+            continue;
+        }
+        if (layout.units_row) {
+            name = with_units(name, at(grid.rows[*layout.units_row], column));
+        }
+        if (!seen.insert(field_key(name)).second) {
+            table.skipped.push_back({name, "La columna está repetida; solo se carga la primera."});
+            continue;
+        }
+        table.fields.push_back(name);
+        kept.push_back(column);
+    }
+    for (std::size_t r = layout.first_data_row; r < end_row; ++r) {
+        std::vector<nlohmann::json> row;
+        row.reserve(kept.size());
+        bool any = false;
+        for (const auto column : kept) {
+            row.push_back(table_value(at(grid.rows[r], column)));
+            any = any || !row.back().is_null();
+        }
+        if (any) {
+            table.rows.push_back(std::move(row));
+        }
+    }
+    return table;
+}
+
+constexpr std::size_t kChoicePreviewRows = 3;
+
+std::vector<std::string> preview_of(const Table& table) {
+    const auto line = [](const std::vector<std::string>& values) {
+        std::string out;
+        for (const auto& value : values) {
+            out += (out.empty() ? "" : " · ") + value;
+        }
+        return out;
+    };
+    std::vector<std::string> lines{line(table.fields)};
+    for (std::size_t r = 0; r < table.rows.size() && r < kChoicePreviewRows; ++r) {
+        std::vector<std::string> values;
+        for (const auto& value : table.rows[r]) {
+            values.push_back(value_text(value));
+        }
+        lines.push_back(line(values));
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::size_t Table::field_index(std::string_view field) const {
+    const auto key = field_key(field);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (field_key(fields[i]) == key) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+SheetTables tables_of_sheets(const std::vector<SheetGrid>& grids, const ChosenHeaders& chosen) {
+    SheetTables out;
+    for (const auto& grid : grids) {
+        const auto choice = chosen.find(tidy(grid.name));
+        const auto layout =
+            choice != chosen.end() ? layout_with_header(grid, choice->second) : find_table(grid);
+        if (!layout) {
+            // A sheet left empty on purpose is no news; one with only notes on it is.
+            const bool blank = std::all_of(grid.rows.begin(), grid.rows.end(), [](const auto& row) {
+                return std::all_of(row.begin(), row.end(),
+                                   [](const nlohmann::json& value) { return table_value(value).is_null(); });
+            });
+            if (!blank) {
+                out.left_out.push_back(tidy(grid.name));
+            }
+            continue;
+        }
+        auto table = table_with_layout(grid, *layout);
+        for (const auto row : layout->header_choices) {
+            auto header = *layout;
+            header.header_row = row;
+            header.first_data_row = row + 1;
+            table.header_choices.push_back({row, preview_of(table_with_layout(grid, header))});
+        }
+        if (!table.fields.empty()) {
+            out.tables.push_back(std::move(table));
+        }
+    }
+    return out;
+}
+
+std::vector<Table> tables_from_grids(const std::vector<SheetGrid>& grids) {
+    return tables_of_sheets(grids).tables;
+}
+
+nlohmann::json table_value(const nlohmann::json& value) {
     if (value.is_string()) {
         const auto& text = value.get_ref<const std::string&>();
         std::size_t start = 0;
@@ -72,93 +208,6 @@ nlohmann::json clean_value(const nlohmann::json& value) {
         return text.substr(start, end - start);
     }
     return value;
-}
-
-Table table_from_grid(const SheetGrid& grid) {
-    Table table;
-    table.name = tidy(grid.name);
-    std::size_t header_row = grid.rows.size();
-    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
-        for (const auto& value : grid.rows[r]) {
-            if (!clean_value(value).is_null()) {
-                header_row = r;
-                break;
-            }
-        }
-        if (header_row != grid.rows.size()) {
-            break;
-        }
-    }
-    if (header_row == grid.rows.size()) {
-        return table;
-    }
-    std::size_t width = 0;
-    for (std::size_t r = header_row; r < grid.rows.size(); ++r) {
-        width = std::max(width, grid.rows[r].size());
-    }
-    const auto has_data_below = [&](std::size_t column) {
-        for (std::size_t r = header_row + 1; r < grid.rows.size(); ++r) {
-            if (!clean_value(at(grid.rows[r], column)).is_null()) {
-                return true;
-            }
-        }
-        return false;
-    };
-
-    std::vector<std::size_t> kept;
-    std::set<std::string> seen;
-    for (std::size_t column = 0; column < width; ++column) {
-        const std::string name = tidy(value_text(at(grid.rows[header_row], column)));
-        if (name.empty()) {
-            if (has_data_below(column)) {
-                table.skipped.push_back({"Columna " + column_letters(column),
-                                         "La columna no tiene encabezado; sus valores no se cargarán."});
-            }
-            continue;
-        }
-        if (!seen.insert(field_key(name)).second) {
-            table.skipped.push_back({name, "La columna está repetida; solo se carga la primera."});
-            continue;
-        }
-        table.fields.push_back(name);
-        kept.push_back(column);
-    }
-    for (std::size_t r = header_row + 1; r < grid.rows.size(); ++r) {
-        std::vector<nlohmann::json> row;
-        row.reserve(kept.size());
-        bool any = false;
-        for (const auto column : kept) {
-            row.push_back(clean_value(at(grid.rows[r], column)));
-            any = any || !row.back().is_null();
-        }
-        if (any) {
-            table.rows.push_back(std::move(row));
-        }
-    }
-    return table;
-}
-
-}  // namespace
-
-std::size_t Table::field_index(std::string_view field) const {
-    const auto key = field_key(field);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (field_key(fields[i]) == key) {
-            return i;
-        }
-    }
-    return std::string::npos;
-}
-
-std::vector<Table> tables_from_grids(const std::vector<SheetGrid>& grids) {
-    std::vector<Table> tables;
-    for (const auto& grid : grids) {
-        auto table = table_from_grid(grid);
-        if (!table.fields.empty()) {
-            tables.push_back(std::move(table));
-        }
-    }
-    return tables;
 }
 
 GridsOrProblem read_workbook(std::string_view bytes) {

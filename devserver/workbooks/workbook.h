@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,6 +36,13 @@ struct SkippedColumn {
     std::string reason;
 };
 
+// A row that could head a sheet's table, with the lines it would give: the fields, then
+// the first records, their values joined by " · ".
+struct HeaderChoice {
+    std::size_t row = 0;
+    std::vector<std::string> preview;
+};
+
 // A sheet as the data model sees it: the header row names the fields, the rows below
 // hold the data (one value per field, null when empty).
 struct Table {
@@ -42,13 +51,37 @@ struct Table {
     std::vector<std::vector<nlohmann::json>> rows;
     std::vector<SkippedColumn> skipped;
 
+    // Where the table sat in its sheet (rows counted from 0): its header, a units row
+    // read into the field names, and how many non-empty rows around it were left out.
+    std::size_t header_row = 0;
+    std::optional<std::size_t> units_row{};
+    std::size_t notes_skipped = 0;
+    // Two or more when the sheet does not tell which row is the header; the table is
+    // read with the first until the user chooses.
+    std::vector<HeaderChoice> header_choices{};
+
     // Position of a field, compared as the data model compares names; npos when absent.
     std::size_t field_index(std::string_view field) const;
 };
 
-// The workbook's sheets turned into tables: the first non-empty row is the header;
-// sheets without one are left out; fully empty rows are dropped.
+// The workbook's sheets turned into tables (table_layout.h finds each among its titles
+// and notes), and the names of the sheets left out for holding nothing table-like.
+struct SheetTables {
+    std::vector<Table> tables;
+    std::vector<std::string> left_out;
+};
+
+// Header rows the user chose, by sheet name as the table carries it.
+using ChosenHeaders = std::map<std::string, std::size_t>;
+
+SheetTables tables_of_sheets(const std::vector<SheetGrid>& grids, const ChosenHeaders& chosen = {});
+
+// The tables alone; fully empty rows are dropped.
 std::vector<Table> tables_from_grids(const std::vector<SheetGrid>& grids);
+
+// A cell as the data model takes it: texts without surrounding spaces, and those made
+// only of spaces as empty (null).
+nlohmann::json table_value(const nlohmann::json& value);
 
 struct WorkbookLimits;
 

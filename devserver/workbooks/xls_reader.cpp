@@ -7,6 +7,9 @@
 #include <freexl.h>
 #include <unistd.h>
 
+#include "devserver/workbooks/biff8_reader.h"
+#include "devserver/workbooks/compound_file.h"
+
 namespace devserver {
 
 namespace {
@@ -107,6 +110,14 @@ nlohmann::json cell_value(const FreeXL_CellValue& cell) {
 }  // namespace
 
 GridsOrProblem read_xls(std::string_view bytes, const WorkbookLimits& limits) {
+    // Excel 97 and later keep the workbook in "Workbook" (files saved for Excel 5 too
+    // carry an older "Book" beside it), read record by record so that each cell keeps the
+    // type its record gives; FreeXL reads the older files.
+    if (const auto stream = compound_stream(bytes, "Workbook")) {
+        if (auto read = read_biff8(*stream, limits)) {
+            return std::move(*read);
+        }
+    }
     WorkbookBudget budget(limits);
     TemporaryFile file;
     if (!file.write_all(bytes)) {

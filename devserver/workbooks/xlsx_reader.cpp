@@ -266,6 +266,10 @@ std::optional<std::size_t> unsigned_of(std::string_view text) {
     return value;
 }
 
+bool is_xml_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::string>& strings,
                           const NumberStyles& styles) {
     const std::string_view type = cell.attribute("t").as_string("n");
@@ -298,9 +302,17 @@ nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::str
         // #N/A and friends carry no data.
         return nullptr;
     }
+    // A number cell's value may carry spaces around it (" 41"), which Excel reads past.
+    std::string_view digits = raw;
+    while (!digits.empty() && is_xml_space(digits.front())) {
+        digits.remove_prefix(1);
+    }
+    while (!digits.empty() && is_xml_space(digits.back())) {
+        digits.remove_suffix(1);
+    }
     double number = 0;
-    const auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), number);
-    if (ec != std::errc{} || ptr != raw.data() + raw.size()) {
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || ec != std::errc{} || ptr != digits.data() + digits.size()) {
         return std::string(raw);
     }
     // Dates reach the data model as the text a person reads, not as a day count.

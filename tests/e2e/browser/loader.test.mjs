@@ -131,6 +131,72 @@ describe("upload", () => {
   });
 });
 
+describe("tables among notes", () => {
+  test("a table under a title and notes loads its own columns and the notice says which rows", async () => {
+    const { context, page, errors, userName } = await loaderPage("notas");
+    try {
+      await pick(page, fixture("Ventas_con_notas.xlsx"));
+      await page.getByRole("button", { name: "Subir archivo" }).click();
+      await toastShown(page, "Carga de datos completada");
+      await page
+        .getByText("Se tomó la fila 4 como encabezado y se omitieron 3 filas de notas.", {
+          exact: false,
+        })
+        .first()
+        .waitFor();
+      await screenshot(page, "loader-notes");
+      const { entities } = await control(
+        "GET",
+        `/datasets?userName=${encodeURIComponent(userName)}&limit=1`,
+      );
+      const ventas = entities.find((e) => e.name === "Ventas");
+      assert.deepEqual(
+        ventas?.fields.map((field) => [field.name, field.kind]),
+        [
+          ["Fecha", "text"],
+          ["Producto", "text"],
+          ["Unidades", "number"],
+          ["Monto", "number"],
+        ],
+        JSON.stringify(ventas),
+      );
+      // The numbers written with spaces around them are numbers.
+      assert.deepEqual(ventas.rows, [
+        { Fecha: "2024-03-01", Producto: "Café", Unidades: 3, Monto: 41.5 },
+      ]);
+      assert.equal(ventas.rowCount, 4);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("an unclear header waits in a review that shows each row's lines, and loads the row chosen", async () => {
+    const { context, page, userName } = await loaderPage("encabezado");
+    try {
+      await pick(page, fixture("Metas_encabezado.xlsx"));
+      await page.getByRole("button", { name: "Subir archivo" }).click();
+      await toastShown(page, "Tu archivo necesita revisión");
+      const review = page.getByRole("article", { name: "Revisión de Metas_encabezado.xlsx" });
+      await review.getByText("No está claro qué fila nombra las columnas de tu archivo").waitFor();
+      await review.getByText("Región · Enero · Febrero").waitFor();
+      await screenshot(page, "loader-header-review");
+      await review.getByRole("checkbox", { name: /Metas · Fila 2/ }).check();
+      await review.getByRole("button", { name: "Cargar con lo seleccionado" }).click();
+      await toastShown(page, "Carga de datos completada");
+      await review.waitFor({ state: "detached" });
+      const metas = (await datasetsOf(userName)).entities.find((e) => e.name === "Metas");
+      assert.deepEqual(
+        metas?.fields.map((field) => field.name),
+        ["Zona", "Mes 1", "Mes 2"],
+      );
+      assert.equal(metas.rowCount, 3);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe("after the upload", () => {
   /** March is loaded beforehand, so the upload of `name` through the page meets its data. */
   async function uploadOverMarch(page, userName, name) {

@@ -68,7 +68,11 @@ export function trackerNotice(
       return {
         kind: "warning",
         title: "Tu archivo necesita revisión",
-        description: `Elige cómo completar las columnas de ${fileName} para continuar la carga.`,
+        // The backend says what the review asks: a header row or the columns.
+        description:
+          text !== ""
+            ? text
+            : `Elige cómo completar las columnas de ${fileName} para continuar la carga.`,
       };
     case JobStatus.FAILED:
       return {
@@ -112,3 +116,10 @@ export function untrackedEventNotice(status: string, message?: unknown): Ingesti
       return null;
   }
 }
+
+/**
+ * The loader's word on the demo sample: its tables are marked in their names and what the
+ * user loads never joins them.
+ */
+export const SAMPLE_APART_TEXT =
+  "Los datos de ejemplo llevan «(muestra)» en su nombre; lo que cargues se guarda aparte, en tus propias tablas.";

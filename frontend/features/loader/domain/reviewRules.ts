@@ -8,7 +8,33 @@ const KIND_LABELS: Readonly<Record<string, string>> = Object.freeze({
   concat: "Unir columnas",
   relation: "Buscar en otra tabla",
   omit: "No cargar",
+  header: "Fila de encabezado",
+  new_entity: "Tabla nueva",
 });
+
+/** The kind of option that picks a sheet's header row instead of filling a field. */
+export const HEADER_KIND = "header";
+
+/** Whether the review asks which row heads a sheet, not how to fill its columns. */
+export function isHeaderReview(review: Pick<IngestionReview, "options">): boolean {
+  return review.options.some((option) => option.kind === HEADER_KIND);
+}
+
+/** The review card's lead and the heading of its options, by what the review asks. */
+export function reviewTexts(review: Pick<IngestionReview, "options">): {
+  lead: string;
+  optionsHeading: string;
+} {
+  return isHeaderReview(review)
+    ? {
+        lead: "No está claro qué fila nombra las columnas de tu archivo",
+        optionsHeading: "Elige la fila de encabezado",
+      }
+    : {
+        lead: "Detectamos columnas que podemos completar con los datos de tu archivo",
+        optionsHeading: "Marca lo que quieres agregar",
+      };
+}
 
 /** The option's kind in words; a kind this interface does not know shows as it came. */
 export function kindLabel(option: Pick<ReviewOption, "kind">): string {

@@ -2,7 +2,7 @@ import { FileSpreadsheet } from "lucide-react";
 import { useMemo, useState } from "react";
 import { Button } from "../../../core/controls/Button";
 import { userMessageOf } from "../domain/errorText";
-import { problemsLeftText } from "../domain/reviewRules";
+import { problemsLeftText, reviewTexts } from "../domain/reviewRules";
 import type { BackendId, IngestionReview } from "../domain/types";
 import { DECISION_FAILED_MESSAGE } from "../usecases/ResolveIngestionReviewExecutor";
 import { useLoaderExecutors } from "./useLoaderExecutors";
@@ -23,6 +23,7 @@ export function IngestionReviewCard({ review }: { review: IngestionReview }) {
   const left = useMemo(() => service.remainingErrors(review, chosen), [service, review, chosen]);
   const locked = !review.canDecide || inFlight !== null;
   const expiry = service.expiresIn(review);
+  const texts = reviewTexts(review);
 
   const toggle = (id: BackendId) => {
     setError(null);
@@ -57,7 +58,7 @@ export function IngestionReviewCard({ review }: { review: IngestionReview }) {
         <div className="min-w-0">
           <p className="truncate text-sm font-medium text-white">{review.fileName}</p>
           <p className="text-xs text-zinc-400">
-            Detectamos columnas que podemos completar con los datos de tu archivo
+            {texts.lead}
             {expiry !== "" && ` · ${expiry}`}
           </p>
         </div>
@@ -65,7 +66,7 @@ export function IngestionReviewCard({ review }: { review: IngestionReview }) {
 
       {review.options.length > 0 && (
         <div className="mt-4 space-y-2">
-          <p className="text-xs font-medium text-zinc-300">Marca lo que quieres agregar</p>
+          <p className="text-xs font-medium text-zinc-300">{texts.optionsHeading}</p>
           {review.options.map((option) => (
             <ReviewOptionRow
               key={String(option.id)}

@@ -1,4 +1,5 @@
 import { useAtomValue } from "jotai";
+import { SAMPLE_APART_TEXT } from "../domain/ingestionTexts";
 import { documentStagedAtom } from "../state/loaderAtoms";
 import { DocumentStatusCard } from "./DocumentStatusCard";
 import { IngestionReviewsPanel } from "./IngestionReviewsPanel";
@@ -15,6 +16,7 @@ export function LoaderPage() {
         <p className="mt-1 text-sm text-zinc-400">
           Carga tus documentos para empezar a visualizar la data.
         </p>
+        <p className="mt-1 text-xs text-zinc-400">{SAMPLE_APART_TEXT}</p>
       </header>
       <UploadForm />
       <IngestionReviewsPanel />

@@ -1,4 +1,5 @@
 import type { IngestionReviewService } from "../domain/IngestionReviewService";
+import { HEADER_KIND } from "../domain/reviewRules";
 import type { BackendId, ReviewOption } from "../domain/types";
 
 interface ReviewOptionRowProps {
@@ -57,7 +58,20 @@ export function ReviewOptionRow({
         {option.explanation !== undefined && option.explanation !== "" && (
           <span className="block text-xs text-zinc-400">{option.explanation}</span>
         )}
-        {samples.length > 0 && (
+        {samples.length > 0 && option.kind === HEADER_KIND && (
+          // The lines the row gives: its column names, then the first records.
+          <span className="block space-y-0.5 rounded-lg bg-white/[0.04] px-2 py-1.5 text-[11px] text-zinc-300">
+            {samples.map((line, index) => (
+              <span
+                key={index}
+                className={`block truncate ${index === 0 ? "font-medium text-white" : ""}`}
+              >
+                {line}
+              </span>
+            ))}
+          </span>
+        )}
+        {samples.length > 0 && option.kind !== HEADER_KIND && (
           <span className="flex flex-wrap items-center gap-1.5 text-xs text-zinc-400">
             Vista previa:
             {samples.map((sample, index) => (

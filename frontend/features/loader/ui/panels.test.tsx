@@ -116,6 +116,56 @@ describe("IngestionReviewsPanel", () => {
     ]);
   });
 
+  it("asks for an unclear header with each candidate row's lines, none chosen for the user", async () => {
+    const header = (id: string, row: number, preview: string[]) => ({
+      id,
+      kind: "header",
+      entity: "Metas",
+      targetField: `Fila ${row}`,
+      resolves: ["header:Metas"],
+      recommended: false,
+      explanation: `Toma la fila ${row} como encabezado de la tabla.`,
+      preview,
+    });
+    const backend = loaderOverFakeBackend(
+      reviews(
+        [
+          {
+            ...REVIEW,
+            errors: ["header:Metas"],
+            unresolved: [],
+            options: [
+              header("opt-1", 1, ["Región · Enero", "Zona · Mes 1", "Norte · 10"]),
+              header("opt-2", 2, ["Zona · Mes 1", "Norte · 10"]),
+            ],
+          },
+        ],
+        ({ path, method }) =>
+          method === "POST" && path === "/docengine/ingestion-jobs/job-1/review"
+            ? { body: {} }
+            : undefined,
+      ),
+    );
+    renderLoader(<IngestionReviewsPanel />, backend);
+    expect(
+      await screen.findByText(
+        "No está claro qué fila nombra las columnas de tu archivo · vence en 3 días",
+      ),
+    ).toBeTruthy();
+    expect(screen.getByText("Elige la fila de encabezado")).toBeTruthy();
+    expect(screen.getByText("Metas · Fila 2")).toBeTruthy();
+    expect(screen.getAllByText("Fila de encabezado")).toHaveLength(2);
+    // Each candidate shows its lines whole, the shared ones under both.
+    expect(screen.getByText("Región · Enero")).toBeTruthy();
+    expect(screen.getAllByText("Norte · 10")).toHaveLength(2);
+    expect([checkbox("opt-1").checked, checkbox("opt-2").checked]).toEqual([false, false]);
+    fireEvent.click(checkbox("opt-2"));
+    expect(checkbox("opt-1").disabled).toBe(true);
+    fireEvent.click(button("Cargar con lo seleccionado"));
+    await waitFor(() => expect(screen.queryByText("Necesitan tu revisión")).toBeNull());
+    expect(backend.requests.find((r) => r.method === "POST")?.body).toEqual({ accept: ["opt-2"] });
+  });
+
   it("shows the backend's refusal in the card and unlocks it", async () => {
     const backend = loaderOverFakeBackend(
       reviews([REVIEW], ({ method }) =>

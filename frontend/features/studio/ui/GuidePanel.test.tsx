@@ -45,6 +45,18 @@ describe("GuidePanel", () => {
     expect(sheet.close).toHaveBeenCalled();
   });
 
+  it("says plainly that the sample's topics are example data", async () => {
+    setup([
+      topic({ entity: "Ventas (muestra)", displayName: "Ventas (muestra)" }),
+      topic({ entity: "ventas", displayName: "ventas" }),
+    ]);
+    expect(
+      await screen.findByText(
+        "Los temas (muestra) son datos de ejemplo; tus tablas se guardan aparte.",
+      ),
+    ).toBeTruthy();
+  });
+
   it("folds measures past the eighth into one chip whose tooltip names them", async () => {
     const measures = Array.from({ length: 10 }, (_, index) => `Medida ${index + 1}`);
     setup([topic({ measures, dimensions: [], hasPeriod: false })]);

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { Link } from "react-router";
 import type { AnalysisTopic } from "../domain/chartModel";
 import { guideChips } from "../domain/guideChips";
+import { sampleNote } from "../domain/sampleTopics";
 import { guideStateAtom, promptPrefillAtom } from "../state/studioAtoms";
 import { useEntrance } from "./motion";
 import { RetryNotice } from "./RetryNotice";
@@ -65,6 +66,7 @@ export function GuidePanel({ sheet }: { sheet: SideSheetControls }) {
     sheet.close();
   };
   const panelId = "guide-topic-detail";
+  const note = sampleNote(topics);
   return (
     <div className="flex flex-col gap-5">
       <section className="flex flex-col gap-2">
@@ -94,6 +96,7 @@ export function GuidePanel({ sheet }: { sheet: SideSheetControls }) {
             );
           })}
         </div>
+        {note !== null && <p className="text-xs text-zinc-400">{note}</p>}
       </section>
       <TopicDetail id={panelId} topic={selected} onAsk={ask} />
     </div>
