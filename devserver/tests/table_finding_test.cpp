@@ -1,5 +1,8 @@
 // Finding a sheet's table among the titles and notes around it, and reading its cells
 // as Excel does, from both file formats.
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "devserver/workbooks/workbook.h"
@@ -211,6 +214,35 @@ TEST(TableFinding, TheSameWorkbookReadsAlikeFromXlsxAndFromEachXlsEncoding) {
         ASSERT_EQ(read.tables.size(), 1u);
         EXPECT_EQ(read.tables[0].fields, expected.tables[0].fields);
         EXPECT_EQ(read.tables[0].rows, expected.tables[0].rows);
+    }
+}
+
+// A report as LibreOffice Calc writes it, in both formats (tests/e2e/fixtures/README.md):
+// two title lines, the header, a units row, dates, booleans, accented texts and a note
+// under the table. Our own fixture writer above cannot stand in for what an office suite
+// really writes.
+TEST(TableFinding, AnOfficeSuitesReportReadsAlikeInBothFormats) {
+    const Rows rows{{"2026-01-05", "Té verde", 3, 12.5, true},
+                    {"2026-01-09", "Café molido", 5, 20, false},
+                    {"2026-02-11", "Té verde", 2, 12.5, true},
+                    {"2026-03-02", "Cacao", 7, 30, true}};
+    for (const char* file : {"Reporte_ventas.xlsx", "Reporte_ventas.xls"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(std::string(WORKBOOK_FIXTURES_DIR) + "/" + file, std::ios::binary);
+        ASSERT_TRUE(in) << "missing fixture";
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const auto read = read_tables(bytes.str());
+        ASSERT_EQ(read.tables.size(), 1u);
+        const auto& table = read.tables[0];
+        EXPECT_EQ(table.name, "Reporte");
+        EXPECT_EQ(table.fields,
+                  (std::vector<std::string>{"Fecha (dd/mm/aaaa)", "Producto", "Cantidad (unidades)",
+                                            "Precio unitario (soles)", "Pagado"}));
+        EXPECT_EQ(table.rows, rows);
+        EXPECT_EQ(table.header_row, 3u);
+        EXPECT_EQ(table.units_row, std::optional<std::size_t>{4});
+        EXPECT_EQ(table.notes_skipped, 3u);
     }
 }
 
