@@ -9,6 +9,9 @@ import type { TrackedUpload } from "../domain/types";
 import { trackedUploadsAtom } from "../state/loaderAtoms";
 import { consoleLogger, type Logger } from "../../../core/logging";
 
+// How many ended uploads are remembered; a session rarely starts more.
+const ENDED_KEPT = 200;
+
 /**
  * Follows each upload this interface started (or resumed after a review) through its
  * ingestion job, and tells the user about every step. News comes from the live events,
@@ -18,6 +21,9 @@ import { consoleLogger, type Logger } from "../../../core/logging";
  */
 export class TrackIngestionExecutor {
   private readonly pollCycle = singleFlight(() => this.pollAll());
+  // The last states that ended tracking, by upload: the job's event or feed record that
+  // comes after a poll already announced the outcome is then not news.
+  private readonly ended = new Map<string, string>();
 
   constructor(
     readonly http: Pick<DocEngineHttpService, "getUploadStatus">,
@@ -67,6 +73,7 @@ export class TrackIngestionExecutor {
     }
     if (endsTracking(next)) {
       this.forget(uploadId);
+      this.remember(uploadId, next);
     } else {
       this.put({ ...entry, status: next });
     }
@@ -83,6 +90,11 @@ export class TrackIngestionExecutor {
    */
   poll(): Promise<void> {
     return this.pollCycle();
+  }
+
+  /** True when this tracker already announced that the upload reached `status`. */
+  hasAnnounced(uploadId: string, status: string): boolean {
+    return this.ended.get(uploadId) === status;
   }
 
   /** The poll under way, or null. */
@@ -102,6 +114,15 @@ export class TrackIngestionExecutor {
         }
       }),
     );
+  }
+
+  private remember(uploadId: string, status: string): void {
+    this.ended.delete(uploadId);
+    this.ended.set(uploadId, status);
+    if (this.ended.size > ENDED_KEPT) {
+      const oldest = this.ended.keys().next().value;
+      if (oldest !== undefined) this.ended.delete(oldest);
+    }
   }
 
   private put(upload: TrackedUpload): void {

@@ -9,12 +9,12 @@ import {
 } from "./ingestionLiveEffects";
 import { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 
-function setup() {
+function setup(polledStatus = "COMPLETED") {
   const store = createStore();
   const { notices, shown } = recordingNotices();
   const { logger } = recordingLogger();
   const tracker = new TrackIngestionExecutor(
-    { getUploadStatus: vi.fn(async () => ({ status: "COMPLETED" })) },
+    { getUploadStatus: vi.fn(async () => ({ status: polledStatus })) },
     store,
     notices,
     logger,
@@ -169,6 +169,22 @@ describe("ingestion feed records", () => {
     await handleIngestionRecord(record(fields), deps);
     expect(shown).toEqual(notices);
   });
+
+  it.each(["COMPLETED", "FAILED", "NEEDS_REVIEW"])(
+    "stays silent on a %s a poll already announced, by record or by event",
+    async (status) => {
+      const { deps, shown, tracker } = setup(status);
+      await tracker.poll();
+      expect(shown).toHaveLength(1);
+      await handleIngestionRecord(record({ status, payload: { uploadId: "up-1" } }), deps);
+      handleIngestionCompleted(event(status, "up-1"), deps);
+      expect(shown).toHaveLength(1);
+      // Another state of the same upload is still news.
+      const other = status === "FAILED" ? "COMPLETED" : "FAILED";
+      await handleIngestionRecord(record({ status: other, payload: { uploadId: "up-1" } }), deps);
+      expect(shown).toHaveLength(2);
+    },
+  );
 
   it("reloads reviews on NEEDS_REVIEW and links on COMPLETED, tracked or not", async () => {
     const { deps } = setup();

@@ -10,7 +10,7 @@ import type { TrackIngestionExecutor } from "./TrackIngestionExecutor";
 
 /** What the ingestion handlers work with; the shell passes its live-effects context in. */
 export interface IngestionLiveDeps {
-  tracker: Pick<TrackIngestionExecutor, "isTracked" | "apply" | "forget">;
+  tracker: Pick<TrackIngestionExecutor, "isTracked" | "apply" | "forget" | "hasAnnounced">;
   loadReviews: Pick<LoadIngestionReviewsExecutor, "execute">;
   loadLinkSuggestions: Pick<LoadLinkSuggestionsExecutor, "execute">;
   /** Reloads the analysis guide once new data is in; absent until the studio provides it. */
@@ -62,6 +62,9 @@ export function handleIngestionCompleted(payload: unknown, deps: IngestionLiveDe
     }
     logger.warn("[ingestion] el tracker no aplico el resultado final; se avisa igual", { status });
     deps.tracker.forget(uploadId);
+  } else if (uploadId !== "" && deps.tracker.hasAnnounced(uploadId, status)) {
+    // A poll took this outcome while the stream was down and told the user already.
+    return;
   }
 
   const notice = untrackedEventNotice(status, message);
@@ -83,6 +86,9 @@ export async function handleIngestionRecord(
   await reloadFor(record.status, deps, false);
   if (uploadId !== "" && deps.tracker.isTracked(uploadId)) {
     deps.tracker.apply(uploadId, record.status, record.message);
+    return;
+  }
+  if (uploadId !== "" && deps.tracker.hasAnnounced(uploadId, record.status)) {
     return;
   }
   if (isFinalStatus(record.status) || record.status === JobStatus.NEEDS_REVIEW) {
