@@ -15,6 +15,8 @@ VIRELANT_APT_PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev libpugixml-dev libfreexl-dev
   # end-to-end tests: a display, a window manager, the WebDriver and Chromium
   xvfb xauth openbox webkit2gtk-driver chromium
+  # the stand-in's template tests: a spreadsheet that opens, recalculates and saves a template
+  libreoffice-calc-nogui
   # the package's check: dpkg-shlibdeps for its dependencies, the desktop entry's validator
   dpkg-dev desktop-file-utils
   # interface build
