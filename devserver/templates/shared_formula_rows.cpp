@@ -10,6 +10,7 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include "devserver/templates/repeated_deflate.h"
 #include "devserver/templates/template_formula.h"
 
 namespace devserver {
@@ -18,8 +19,6 @@ namespace {
 
 // Stands where the rows below row 2 go while the rest of the sheet is written out.
 constexpr std::string_view kRowsMark = "<!--filled rows-->";
-// The filled rows are written in pieces of about this size.
-constexpr std::size_t kChunkBytes = 256 * 1024;
 
 struct UnzipCloser {
     void operator()(void* zip) const { unzClose(zip); }
@@ -134,30 +133,6 @@ bool write(void* zip, std::string_view bytes) {
     return zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
 }
 
-Status write_filled_sheet(void* zip, const SplitSheet& sheet, const std::vector<int>& columns, int last_row) {
-    const std::string row = filled_row(columns);
-    const std::size_t per_chunk = std::max<std::size_t>(1, kChunkBytes / row.size());
-    std::string chunk;
-    for (std::size_t i = 0; i < per_chunk; ++i) {
-        chunk += row;
-    }
-    if (!write(zip, sheet.before)) {
-        return Failure{"No se pudo escribir una hoja del libro de Excel."};
-    }
-    // Rows 3 to last_row.
-    for (auto left = static_cast<std::size_t>(last_row - 2); left > 0;) {
-        const std::size_t rows = std::min(left, per_chunk);
-        if (!write(zip, std::string_view(chunk).substr(0, rows * row.size()))) {
-            return Failure{"No se pudo escribir una hoja del libro de Excel."};
-        }
-        left -= rows;
-    }
-    if (!write(zip, sheet.after)) {
-        return Failure{"No se pudo escribir una hoja del libro de Excel."};
-    }
-    return success();
-}
-
 // The part the reader is on, whole.
 std::optional<std::string> read_current(void* unzip) {
     if (unzOpenCurrentFile(unzip) != UNZ_OK) {
@@ -218,22 +193,26 @@ Status fill_shared_formula_rows(const std::filesystem::path& from, const std::fi
         file.tmz_date.tm_mday = info.tmu_date.tm_mday;
         file.tmz_date.tm_mon = info.tmu_date.tm_mon;
         file.tmz_date.tm_year = info.tmu_date.tm_year;
-        // The filled rows repeat one another: the fastest level packs them nearly as small.
-        const int level = filled ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
-        if (zipOpenNewFileInZip(out.get(), name, &file, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level) !=
-            ZIP_OK) {
-            return unwritable;
-        }
         if (filled) {
             const auto& columns = sheets[*sheet].columns;
             auto split = split_sheet(*text, columns, last_row);
             if (!split) {
                 return Failure{split.error()};
             }
-            if (auto written = write_filled_sheet(out.get(), *split, columns, last_row); !written) {
-                return written;
+            // Rows 3 to last_row, deflated as the one row repeated that they are.
+            const auto deflated = deflate_repeated(split->before, filled_row(columns),
+                                                   static_cast<std::size_t>(last_row - 2), split->after);
+            if (zipOpenNewFileInZip2(out.get(), name, &file, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                     Z_DEFAULT_COMPRESSION, 1) != ZIP_OK ||
+                !write(out.get(), deflated.bytes) ||
+                zipCloseFileInZipRaw64(out.get(), deflated.size, deflated.crc) != ZIP_OK) {
+                return unwritable;
             }
-        } else if (!write(out.get(), *text)) {
+            continue;
+        }
+        if (zipOpenNewFileInZip(out.get(), name, &file, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION) != ZIP_OK ||
+            !write(out.get(), *text)) {
             return unwritable;
         }
         if (zipCloseFileInZip(out.get()) != ZIP_OK) {
