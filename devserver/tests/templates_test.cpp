@@ -23,6 +23,7 @@
 #include "devserver/formula/formula_nesting.h"
 #include "devserver/templates/template_formula.h"
 #include "devserver/templates/template_workbook.h"
+#include "devserver/workbooks/workbook.h"
 #include "stream_reader.h"
 #include "test_server.h"
 
@@ -437,6 +438,16 @@ TEST(TemplateWorkbook, OneSheetPerTableWithHeaderKeyFormulasAndValidations) {
     ASSERT_NE(clientes, nullptr);
     EXPECT_EQ(formula_at(*clientes, "B2"), "IF(COUNTA(A2)=0,\"\",ROW()-1)");
     EXPECT_EQ(formula_at(*clientes, "B100001"), "IF(COUNTA(A100001)=0,\"\",ROW()-1)");
+
+    // Uploaded untouched, the template is its headers: its blank computed rows hold nothing.
+    const auto read = read_workbook(*bytes);
+    const auto* grids = std::get_if<std::vector<SheetGrid>>(&read);
+    ASSERT_NE(grids, nullptr) << std::get<WorkbookProblem>(read).detail;
+    const auto tables = tables_from_grids(*grids);
+    ASSERT_EQ(tables.size(), 2U);
+    EXPECT_EQ(tables[0].fields.size(), 6U);
+    EXPECT_TRUE(tables[0].rows.empty());
+    EXPECT_TRUE(tables[1].rows.empty());
 }
 
 TEST(TemplateWorkbook, ListSourceQuotesTheRelatedSheetsCleanedName) {
@@ -608,6 +619,16 @@ TEST(TemplateWorkbook, RowFiveThousandComputesAndIsCheckedWhenLibreOfficeRecalcu
     EXPECT_TRUE(covers(checked["decimal"], "C5000")) << checked["decimal"];
     EXPECT_TRUE(covers(checked["list"], "E5000")) << checked["list"];
     EXPECT_TRUE(covers(checked["list"], "E100001")) << checked["list"];
+
+    // Read back as an upload: the one typed row, the blank computed rows left out.
+    const auto read = read_workbook(dir.read("out/filled.xlsx"));
+    const auto* grids = std::get_if<std::vector<SheetGrid>>(&read);
+    ASSERT_NE(grids, nullptr) << std::get<WorkbookProblem>(read).detail;
+    const auto tables = tables_from_grids(*grids);
+    ASSERT_FALSE(tables.empty());
+    ASSERT_EQ(tables[0].rows.size(), 1U);
+    EXPECT_EQ(tables[0].rows[0][0], 4999);
+    EXPECT_EQ(tables[0].rows[0][3], 7.5);
 }
 
 TEST(TemplateWorkbook, FormulaThatCannotBeWrittenFailsNamingTheColumn) {
