@@ -418,6 +418,10 @@ TEST(TemplateWorkbook, OneSheetPerTableWithHeaderKeyFormulasAndValidations) {
     EXPECT_EQ(formula_at(*ventas, "B2"), "");
     EXPECT_EQ(formula_at(*ventas, "B5000"), "");
     EXPECT_EQ(std::string(ventas->select_node("//dimension").node().attribute("ref").value()), "A1:F100001");
+    // The rows below row 2 store no results: the workbook asks to be computed on opening.
+    const auto workbook = xlsx.part("xl/workbook.xml");
+    ASSERT_NE(workbook, nullptr);
+    EXPECT_EQ(std::string(workbook->select_node("//calcPr").node().attribute("fullCalcOnLoad").value()), "1");
 
     const auto checks = validations(*ventas);
     ASSERT_TRUE(checks.contains("B2:B100001"));
