@@ -13,6 +13,7 @@
 #include "devserver/common/crypto.h"
 #include "devserver/common/text.h"
 #include "devserver/schemas/definition_text.h"
+#include "devserver/templates/shared_formula_rows.h"
 #include "devserver/templates/template_formula.h"
 #include "devserver/templates/xml_text.h"
 
@@ -181,6 +182,9 @@ public:
         return success();
     }
 
+    // The computed columns of each sheet written so far, in order.
+    const std::vector<SheetFormulaColumns>& formula_columns() const { return formula_columns_; }
+
 private:
     // (sheet, column) of each relation's source -> the list source in the target sheet.
     std::map<std::pair<std::size_t, int>, std::string> list_sources(const nlohmann::json& relations) const {
@@ -254,23 +258,22 @@ private:
         }
         worksheet_freeze_panes(worksheet, 1, 0);
 
-        // Row by row, as a spreadsheet is stored. Every computed cell starts blank, so
-        // its stored result is the empty text: a program that shows stored results
-        // without recalculating shows the same as one that recalculates.
-        for (int row = 1; row <= kTemplateDataRows; ++row) {
-            const int excel_row = row + 1;
-            for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
-                std::string text;
-                if (static_cast<int>(c) == sheet.key) {
-                    text = key_formula(sheet, computed, excel_row);
-                } else if (formulas[c]) {
-                    text = formulas[c]->filled(excel_row);
-                } else {
-                    continue;
-                }
-                worksheet_write_formula_str(worksheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(c),
-                                            text.c_str(), nullptr, "");
+        // Row 2's formulas; fill_shared_formula_rows carries them down to the last row.
+        // Every computed cell starts blank, so its stored result is the empty text: a
+        // program that shows stored results without recalculating shows the same as one
+        // that recalculates.
+        SheetFormulaColumns& filled = formula_columns_.emplace_back();
+        for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+            std::string text;
+            if (static_cast<int>(c) == sheet.key) {
+                text = key_formula(sheet, computed, 2);
+            } else if (formulas[c]) {
+                text = formulas[c]->filled(2);
+            } else {
+                continue;
             }
+            worksheet_write_formula_str(worksheet, 1, static_cast<lxw_col_t>(c), text.c_str(), nullptr, "");
+            filled.columns.push_back(static_cast<int>(c));
         }
 
         for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
@@ -301,7 +304,7 @@ private:
         validation.error_title = title.data();
         validation.error_message = message.data();
         const auto col = static_cast<lxw_col_t>(column);
-        worksheet_data_validation_range(worksheet, 1, col, kTemplateCheckedRows, col, &validation);
+        worksheet_data_validation_range(worksheet, 1, col, kTemplateDataRows, col, &validation);
     }
 
     static void add_list(lxw_worksheet* worksheet, std::size_t column, std::string source) {
@@ -313,11 +316,12 @@ private:
         validation.error_title = title.data();
         validation.error_message = message.data();
         const auto col = static_cast<lxw_col_t>(column);
-        worksheet_data_validation_range(worksheet, 1, col, kTemplateCheckedRows, col, &validation);
+        worksheet_data_validation_range(worksheet, 1, col, kTemplateDataRows, col, &validation);
     }
 
     lxw_workbook* workbook_;
     std::vector<Sheet>& sheets_;
+    std::vector<SheetFormulaColumns> formula_columns_;
     lxw_format* header_ = nullptr;
 };
 
@@ -374,6 +378,7 @@ Result<std::string> build_template_workbook(const nlohmann::json& definition) {
     }
 
     ScratchFile file;
+    ScratchFile filled;
     {
         lxw_workbook_options options{};
         // Rows go to disk as they are finished instead of piling up in memory.
@@ -390,8 +395,13 @@ Result<std::string> build_template_workbook(const nlohmann::json& definition) {
         if (closed != LXW_NO_ERROR) {
             return Failure{std::string("No se pudo escribir el libro de Excel: ") + lxw_strerror(closed)};
         }
+        if (auto carried = fill_shared_formula_rows(file.path(), filled.path(), writer.formula_columns(),
+                                                    kTemplateDataRows + 1);
+            !carried) {
+            return Failure{carried.error()};
+        }
     }
-    std::ifstream in(file.path(), std::ios::binary);
+    std::ifstream in(filled.path(), std::ios::binary);
     if (!in) {
         return Failure{"No se pudo leer el libro de Excel generado."};
     }

@@ -9,18 +9,11 @@
 
 namespace devserver {
 
-// Rows 2 to 501 of every sheet carry the formulas: a month of a small
-// business's sales fits, and a 50-table schema with a formula in every fifth column
-// stays under a second to write and under 3 MB (bench/templates.bench.mjs); twice the
-// rows doubled both. Rows typed below work too, just without the prepared formulas
-// (copying the last prepared row down extends them); their type checks and drop-downs
-// are there (kTemplateCheckedRows).
-inline constexpr int kTemplateDataRows = 500;
-
-// The type checks and drop-downs cover every row the loader reads from a sheet (its
-// default limit, 100,000 rows under the header): one range each, a few bytes however many
-// rows, so a row typed below the prepared ones is still checked.
-inline constexpr int kTemplateCheckedRows = 100000;
+// Every row the loader reads from a sheet (its default limit, 100,000 rows under the
+// header) carries the computed columns, the type checks and the drop-downs. The checks are
+// one range each; the formulas are shared, written once in row 2 with one short, alike
+// cell per row below (shared_formula_rows.h), so the file stays small however many rows.
+inline constexpr int kTemplateDataRows = 100000;
 
 // Valid, distinct sheet names for the given table names, in the same order: at most
 // 31 characters, none of []:*?/\, no apostrophe at either end, not "History" (Excel

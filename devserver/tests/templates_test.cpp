@@ -3,19 +3,27 @@
 // event, status, presigned download, tenant scope, failures).
 #include "devserver/templates/templates.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <unzip.h>
+#include <zip.h>
 
 #include "devserver/formula/formula_nesting.h"
 #include "devserver/templates/template_formula.h"
 #include "devserver/templates/template_workbook.h"
+#include "devserver/workbooks/workbook.h"
 #include "stream_reader.h"
 #include "test_server.h"
 
@@ -270,8 +278,95 @@ private:
     unzFile zip_ = nullptr;
 };
 
-std::string cell_formula(const pugi::xml_document& sheet, const std::string& cell) {
-    return sheet.select_node(("//c[@r='" + cell + "']/f").c_str()).node().text().get();
+struct CellAddress {
+    int column = 0;  // 0-based
+    int row = 0;     // 1-based
+};
+
+CellAddress address_of(std::string_view text) {
+    CellAddress address;
+    std::size_t i = 0;
+    for (; i < text.size() && std::isupper(static_cast<unsigned char>(text[i])) != 0; ++i) {
+        address.column = address.column * 26 + (text[i] - 'A' + 1);
+    }
+    address.column -= 1;
+    address.row = std::stoi(std::string(text.substr(i)));
+    return address;
+}
+
+// The cell at `address`, found as a spreadsheet places cells: by their "r" or, without
+// one, right after the cell (or row) before.
+pugi::xml_node cell_at(const pugi::xml_document& sheet, const std::string& address) {
+    const auto wanted = address_of(address);
+    int row_number = 0;
+    for (auto row = sheet.document_element().child("sheetData").child("row"); row;
+         row = row.next_sibling("row")) {
+        row_number = row.attribute("r") ? row.attribute("r").as_int() : row_number + 1;
+        if (row_number != wanted.row) {
+            continue;
+        }
+        int column = -1;
+        for (auto cell = row.child("c"); cell; cell = cell.next_sibling("c")) {
+            column = cell.attribute("r") ? address_of(cell.attribute("r").value()).column : column + 1;
+            if (column == wanted.column) {
+                return cell;
+            }
+        }
+    }
+    return {};
+}
+
+// `formula` as written in row `from`, moved to row `to` (every reference is relative).
+std::string moved_formula(const std::string& formula, int from, int to) {
+    std::string out;
+    bool quoted = false;
+    for (std::size_t i = 0; i < formula.size();) {
+        std::size_t letters = i;
+        while (!quoted && letters < formula.size() &&
+               std::isupper(static_cast<unsigned char>(formula[letters])) != 0) {
+            ++letters;
+        }
+        std::size_t digits = letters;
+        while (letters > i && digits < formula.size() &&
+               std::isdigit(static_cast<unsigned char>(formula[digits])) != 0) {
+            ++digits;
+        }
+        if (digits > letters) {
+            out += formula.substr(i, letters - i) +
+                   std::to_string(std::stoi(formula.substr(letters, digits - letters)) - from + to);
+            i = digits;
+        } else if (letters > i) {
+            out += formula.substr(i, letters - i);
+            i = letters;
+        } else {
+            quoted = formula[i] == '"' ? !quoted : quoted;
+            out += formula[i++];
+        }
+    }
+    return out;
+}
+
+// The formula a spreadsheet computes in `address`: its own, or the shared formula it
+// names, moved from its first cell, when that formula's range holds the cell.
+std::string formula_at(const pugi::xml_document& sheet, const std::string& address) {
+    const auto formula = cell_at(sheet, address).child("f");
+    if (!formula || std::string_view(formula.attribute("t").value()) != "shared" ||
+        formula.attribute("ref")) {
+        return formula.text().get();
+    }
+    const auto first = sheet
+                           .select_node(("//f[@t='shared' and @ref and @si='" +
+                                         std::string(formula.attribute("si").value()) + "']")
+                                            .c_str())
+                           .node();
+    const std::string range = first.attribute("ref").value();
+    const auto from = address_of(range.substr(0, range.find(':')));
+    const auto to = address_of(range.substr(range.find(':') + 1));
+    const auto cell = address_of(address);
+    if (cell.column < from.column || cell.column > to.column || cell.row < from.row || cell.row > to.row) {
+        return "outside " + range;
+    }
+    return moved_formula(first.text().get(), from.row, cell.row);
 }
 
 std::string cell_text(const pugi::xml_document& sheet, const std::string& cell) {
@@ -311,12 +406,22 @@ TEST(TemplateWorkbook, OneSheetPerTableWithHeaderKeyFormulasAndValidations) {
     EXPECT_EQ(std::string(ventas->select_node("//pane").node().attribute("ySplit").value()), "1");
 
     // The key counts only the columns people type in (B, C, E, F; D computes itself).
-    EXPECT_EQ(cell_formula(*ventas, "A2"), "IF(COUNTA(B2:C2,E2:F2)=0,\"\",ROW()-1)");
-    EXPECT_EQ(cell_formula(*ventas, "A501"), "IF(COUNTA(B501:C501,E501:F501)=0,\"\",ROW()-1)");
-    EXPECT_EQ(cell_formula(*ventas, "D2"), "IF(B2&C2=\"\",\"\",IF(B2>0,B2*C2,0))");
-    EXPECT_EQ(cell_formula(*ventas, "D501"), "IF(B501&C501=\"\",\"\",IF(B501>0,B501*C501,0))");
-    EXPECT_EQ(cell_formula(*ventas, "D502"), "");
-    EXPECT_EQ(cell_formula(*ventas, "B2"), "");
+    // Every row the loader reads computes, down to the last one.
+    EXPECT_EQ(formula_at(*ventas, "A2"), "IF(COUNTA(B2:C2,E2:F2)=0,\"\",ROW()-1)");
+    EXPECT_EQ(formula_at(*ventas, "A501"), "IF(COUNTA(B501:C501,E501:F501)=0,\"\",ROW()-1)");
+    EXPECT_EQ(formula_at(*ventas, "A100001"), "IF(COUNTA(B100001:C100001,E100001:F100001)=0,\"\",ROW()-1)");
+    EXPECT_EQ(formula_at(*ventas, "D2"), "IF(B2&C2=\"\",\"\",IF(B2>0,B2*C2,0))");
+    EXPECT_EQ(formula_at(*ventas, "D501"), "IF(B501&C501=\"\",\"\",IF(B501>0,B501*C501,0))");
+    EXPECT_EQ(formula_at(*ventas, "D100001"),
+              "IF(B100001&C100001=\"\",\"\",IF(B100001>0,B100001*C100001,0))");
+    EXPECT_EQ(formula_at(*ventas, "D100002"), "");
+    EXPECT_EQ(formula_at(*ventas, "B2"), "");
+    EXPECT_EQ(formula_at(*ventas, "B5000"), "");
+    EXPECT_EQ(std::string(ventas->select_node("//dimension").node().attribute("ref").value()), "A1:F100001");
+    // The rows below row 2 store no results: the workbook asks to be computed on opening.
+    const auto workbook = xlsx.part("xl/workbook.xml");
+    ASSERT_NE(workbook, nullptr);
+    EXPECT_EQ(std::string(workbook->select_node("//calcPr").node().attribute("fullCalcOnLoad").value()), "1");
 
     const auto checks = validations(*ventas);
     ASSERT_TRUE(checks.contains("B2:B100001"));
@@ -327,7 +432,7 @@ TEST(TemplateWorkbook, OneSheetPerTableWithHeaderKeyFormulasAndValidations) {
     // The relation's column lists the key of the related sheet (column B there).
     ASSERT_TRUE(checks.contains("E2:E100001"));
     EXPECT_EQ(checks.at("E2:E100001").type, "list");
-    EXPECT_EQ(checks.at("E2:E100001").formula1, "'clientes'!$B$2:$B$501");
+    EXPECT_EQ(checks.at("E2:E100001").formula1, "'clientes'!$B$2:$B$100001");
     // Computed and text columns take anything.
     EXPECT_FALSE(checks.contains("A2:A100001"));
     EXPECT_FALSE(checks.contains("D2:D100001"));
@@ -335,7 +440,26 @@ TEST(TemplateWorkbook, OneSheetPerTableWithHeaderKeyFormulasAndValidations) {
 
     const auto clientes = xlsx.part("xl/worksheets/sheet2.xml");
     ASSERT_NE(clientes, nullptr);
-    EXPECT_EQ(cell_formula(*clientes, "B2"), "IF(COUNTA(A2)=0,\"\",ROW()-1)");
+    EXPECT_EQ(formula_at(*clientes, "B2"), "IF(COUNTA(A2)=0,\"\",ROW()-1)");
+    EXPECT_EQ(formula_at(*clientes, "B100001"), "IF(COUNTA(A100001)=0,\"\",ROW()-1)");
+
+    // Uploaded untouched, the template is its headers: its blank computed rows hold nothing,
+    // so neither sheet holds a table to load.
+    const auto read = read_workbook(*bytes);
+    const auto* grids = std::get_if<std::vector<SheetGrid>>(&read);
+    ASSERT_NE(grids, nullptr) << std::get<WorkbookProblem>(read).detail;
+    ASSERT_EQ(grids->size(), 2U);
+    for (const auto& grid : *grids) {
+        std::size_t filled_rows = 0;
+        for (const auto& row : grid.rows) {
+            filled_rows += std::any_of(row.begin(), row.end(),
+                                       [](const auto& cell) { return !cell.is_null() && cell != ""; });
+        }
+        EXPECT_EQ(filled_rows, 1U) << grid.name;
+    }
+    const auto sheets = tables_of_sheets(*grids);
+    EXPECT_TRUE(sheets.tables.empty());
+    EXPECT_EQ(sheets.left_out.size(), 2U);
 }
 
 TEST(TemplateWorkbook, ListSourceQuotesTheRelatedSheetsCleanedName) {
@@ -358,7 +482,165 @@ TEST(TemplateWorkbook, ListSourceQuotesTheRelatedSheetsCleanedName) {
     ASSERT_NE(pedidos, nullptr);
     const auto checks = validations(*pedidos);
     ASSERT_TRUE(checks.contains("A2:A100001"));
-    EXPECT_EQ(checks.at("A2:A100001").formula1, "'l''agenda_ clientes'!$B$2:$B$501");
+    EXPECT_EQ(checks.at("A2:A100001").formula1, "'l''agenda_ clientes'!$B$2:$B$100001");
+}
+
+// --- Recalculated by LibreOffice ------------------------------------------------------
+
+// The parts of an .xlsx file, in their order.
+std::vector<std::pair<std::string, std::string>> zip_parts(const std::filesystem::path& file) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    unzFile zip = unzOpen64(file.c_str());
+    for (int at = zip != nullptr ? unzGoToFirstFile(zip) : UNZ_END_OF_LIST_OF_FILE; at == UNZ_OK;
+         at = unzGoToNextFile(zip)) {
+        char name[512];
+        unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0);
+        std::string text;
+        char buffer[65536];
+        int read = 0;
+        unzOpenCurrentFile(zip);
+        while ((read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(read));
+        }
+        unzCloseCurrentFile(zip);
+        parts.emplace_back(name, std::move(text));
+    }
+    if (zip != nullptr) {
+        unzClose(zip);
+    }
+    return parts;
+}
+
+void write_zip(const std::filesystem::path& file,
+               const std::vector<std::pair<std::string, std::string>>& parts) {
+    zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, text] : parts) {
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_BEST_SPEED),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())), ZIP_OK);
+        zipCloseFileInZip(zip);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// Types `values` (column -> number) into row `row` of the sheet, as a user would: the
+// cells take their value and address, the rest of the row stays as it was.
+void type_row(pugi::xml_document& sheet, int row, const std::map<int, std::string>& values) {
+    for (const auto& [column, value] : values) {
+        const auto address = column_letters(column) + std::to_string(row);
+        auto cell = cell_at(sheet, address);
+        ASSERT_TRUE(cell) << address;
+        ASSERT_FALSE(cell.child("f")) << address << " computes itself";
+        cell.append_attribute("r") = address.c_str();
+        cell.append_child("v").text() = value.c_str();
+    }
+}
+
+struct StringSink : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+};
+
+// Whether the space-separated ranges of a validation's sqref hold `address`.
+bool covers(const std::string& sqref, const std::string& address) {
+    const auto cell = address_of(address);
+    std::istringstream ranges(sqref);
+    for (std::string range; ranges >> range;) {
+        const auto colon = range.find(':');
+        const auto from = address_of(range.substr(0, colon));
+        const auto to = colon == std::string::npos ? from : address_of(range.substr(colon + 1));
+        if (cell.column >= from.column && cell.column <= to.column && cell.row >= from.row &&
+            cell.row <= to.row) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The template, typed into far below the first rows and opened, recalculated and saved
+// again by LibreOffice: the row computes and keeps its checks there.
+TEST(TemplateWorkbook, RowFiveThousandComputesAndIsCheckedWhenLibreOfficeRecalculates) {
+    const nlohmann::json definition = {
+        {"tables",
+         {{{"name", "pedidos"},
+           {"columns",
+            {{{"name", "id"}, {"type", "integer"}},
+             {{"name", "cantidad"}, {"type", "integer"}},
+             {{"name", "precio"}, {"type", "decimal"}},
+             {{"name", "total"}, {"type", "decimal"}, {"formula", "{cantidad}*{precio}"}},
+             {{"name", "cliente"}, {"type", "integer"}}}}},
+          {{"name", "clientes"}, {"columns", {{{"name", "id"}, {"type", "integer"}}}}}}},
+        {"relations",
+         {{{"from_table", "pedidos"},
+           {"from_column", "cliente"},
+           {"to_table", "clientes"},
+           {"to_column", "id"}}}}};
+    const auto bytes = build_template_workbook(definition);
+    ASSERT_TRUE(bytes) << bytes.error();
+    virelant::testing::TempDir dir;
+    dir.write("template.xlsx", *bytes);
+
+    auto parts = zip_parts(dir.path() / "template.xlsx");
+    auto sheet = std::find_if(parts.begin(), parts.end(),
+                              [](const auto& p) { return p.first == "xl/worksheets/sheet1.xml"; });
+    ASSERT_NE(sheet, parts.end());
+    pugi::xml_document pedidos;
+    ASSERT_TRUE(pedidos.load_string(sheet->second.c_str()));
+    type_row(pedidos, 5000, {{1, "3"}, {2, "2.5"}});
+    StringSink typed;
+    pedidos.save(typed, "", pugi::format_raw);
+    sheet->second = typed.text;
+    const auto filled = dir.path() / "filled.xlsx";
+    write_zip(filled, parts);
+
+    // LibreOffice keeps its profile in the test's folder and writes next to it.
+    const auto command = "soffice --headless --norestore -env:UserInstallation=file://" +
+                         (dir.path() / "profile").string() + " --convert-to xlsx --outdir " +
+                         (dir.path() / "out").string() + " " + filled.string() + " >" +
+                         (dir.path() / "soffice.log").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0)
+        << "LibreOffice (soffice, a test dependency) did not convert: " << dir.read("soffice.log");
+    const auto saved = zip_parts(dir.path() / "out" / "filled.xlsx");
+    const auto part = std::find_if(saved.begin(), saved.end(),
+                                   [](const auto& p) { return p.first == "xl/worksheets/sheet1.xml"; });
+    ASSERT_NE(part, saved.end()) << dir.read("soffice.log");
+    pugi::xml_document recalculated;
+    ASSERT_TRUE(recalculated.load_string(part->second.c_str()));
+
+    const auto value = [&](const std::string& address) {
+        return std::string(cell_at(recalculated, address).child("v").text().get());
+    };
+    EXPECT_EQ(value("D5000"), "7.5");
+    EXPECT_EQ(value("A5000"), "4999");
+    EXPECT_EQ(formula_at(recalculated, "D5000"), "IF(B5000&C5000=\"\",\"\",B5000*C5000)");
+    // The untouched rows around it stay blank, their formulas waiting.
+    EXPECT_EQ(value("D4999"), "");
+    EXPECT_EQ(value("A5001"), "");
+    EXPECT_EQ(formula_at(recalculated, "D100001"), "IF(B100001&C100001=\"\",\"\",B100001*C100001)");
+
+    std::map<std::string, std::string> checked;  // type -> sqref
+    for (const auto& node : recalculated.select_nodes("//dataValidation")) {
+        checked[node.node().attribute("type").value()] +=
+            std::string(" ") + node.node().attribute("sqref").value();
+    }
+    EXPECT_TRUE(covers(checked["whole"], "B5000")) << checked["whole"];
+    EXPECT_TRUE(covers(checked["decimal"], "C5000")) << checked["decimal"];
+    EXPECT_TRUE(covers(checked["list"], "E5000")) << checked["list"];
+    EXPECT_TRUE(covers(checked["list"], "E100001")) << checked["list"];
+
+    // Read back as an upload: the one typed row, the blank computed rows left out.
+    const auto read = read_workbook(dir.read("out/filled.xlsx"));
+    const auto* grids = std::get_if<std::vector<SheetGrid>>(&read);
+    ASSERT_NE(grids, nullptr) << std::get<WorkbookProblem>(read).detail;
+    const auto tables = tables_from_grids(*grids);
+    ASSERT_FALSE(tables.empty());
+    ASSERT_EQ(tables[0].rows.size(), 1U);
+    EXPECT_EQ(tables[0].rows[0][0], 4999);
+    EXPECT_EQ(tables[0].rows[0][3], 7.5);
 }
 
 TEST(TemplateWorkbook, FormulaThatCannotBeWrittenFailsNamingTheColumn) {

@@ -17,6 +17,8 @@ VIRELANT_APT_PACKAGES=(
   xvfb xauth openbox webkit2gtk-driver chromium
   # end-to-end tests of exported documents: a PDF's pages as text
   poppler-utils
+  # the stand-in's template tests: a spreadsheet that opens, recalculates and saves a template
+  libreoffice-calc-nogui
   # the package's check: dpkg-shlibdeps for its dependencies, the desktop entry's validator
   dpkg-dev desktop-file-utils
   # interface build
