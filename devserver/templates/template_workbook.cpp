@@ -357,6 +357,14 @@ int key_column(const nlohmann::json& table) {
     return -1;
 }
 
+int template_formula_rows(long computed_columns) {
+    if (computed_columns <= 0) {
+        return kTemplateDataRows;
+    }
+    const long rows = kTemplateComputedCells / computed_columns;
+    return static_cast<int>(std::clamp<long>(rows, kTemplateMinFormulaRows, kTemplateDataRows));
+}
+
 Result<std::string> build_template_workbook(const nlohmann::json& definition) {
     const auto& tables = list_of(definition, "tables");
     if (tables.empty()) {
@@ -395,8 +403,12 @@ Result<std::string> build_template_workbook(const nlohmann::json& definition) {
         if (closed != LXW_NO_ERROR) {
             return Failure{std::string("No se pudo escribir el libro de Excel: ") + lxw_strerror(closed)};
         }
+        long computed = 0;
+        for (const auto& sheet : writer.formula_columns()) {
+            computed += static_cast<long>(sheet.columns.size());
+        }
         if (auto carried = fill_shared_formula_rows(file.path(), filled.path(), writer.formula_columns(),
-                                                    kTemplateDataRows + 1);
+                                                    template_formula_rows(computed) + 1);
             !carried) {
             return Failure{carried.error()};
         }

@@ -452,14 +452,26 @@ TEST(TemplateWorkbook, OneSheetPerTableWithHeaderKeyFormulasAndValidations) {
     for (const auto& grid : *grids) {
         std::size_t filled_rows = 0;
         for (const auto& row : grid.rows) {
-            filled_rows += std::any_of(row.begin(), row.end(),
-                                       [](const auto& cell) { return !cell.is_null() && cell != ""; });
+            filled_rows +=
+                std::any_of(row.begin(), row.end(), [](const auto& cell) { return !cell.is_null(); });
         }
         EXPECT_EQ(filled_rows, 1U) << grid.name;
     }
     const auto sheets = tables_of_sheets(*grids);
     EXPECT_TRUE(sheets.tables.empty());
     EXPECT_EQ(sheets.left_out.size(), 2U);
+}
+
+// A small schema computes on every row an upload may hold; a large one within the budget
+// that keeps a template saved by an office suite uploadable, and never under 5,000 rows.
+TEST(TemplateWorkbook, ComputedRowsFollowTheSchemasComputedColumns) {
+    const struct {
+        long computed_columns;
+        int rows;
+    } cases[] = {{0, 100000}, {1, 100000}, {3, 100000}, {10, 100000}, {20, 50000}, {64, 15625}, {350, 5000}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(template_formula_rows(c.computed_columns), c.rows) << c.computed_columns;
+    }
 }
 
 TEST(TemplateWorkbook, ListSourceQuotesTheRelatedSheetsCleanedName) {

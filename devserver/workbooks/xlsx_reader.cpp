@@ -368,7 +368,9 @@ std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::s
             }
             next_column = column + 1;
             auto value = cell_value(cell, strings, styles);
-            if (value.is_null()) {
+            // An empty text holds nothing, as in the .xls reader: a formula that answers ""
+            // (a template's key on a row not yet typed) leaves its row empty.
+            if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) {
                 continue;
             }
             // A value far to the right holds every empty cell before it: counted first.
