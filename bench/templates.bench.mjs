@@ -156,8 +156,9 @@ export async function run({ rounds = 5 } = {}) {
       userName: "@ana",
     });
     const cases = [
-      [`${TABLES} tables × ${COLUMNS} columns`, benchSchema()],
-      ["2 tables × 5 and 2 columns", smallSchema()],
+      // 350 computed columns: formulas in 5,000 rows (the budget's floor), checks in all.
+      [`${TABLES} tables × ${COLUMNS} columns, formulas in 5,000 rows`, benchSchema()],
+      ["2 tables × 5 and 2 columns, formulas in 100,000 rows", smallSchema()],
     ];
     const rows = [];
     for (const [label, definition] of cases) {
@@ -168,7 +169,7 @@ export async function run({ rounds = 5 } = {}) {
         rounds,
       );
       rows.push([
-        `Excel template, ${label}, formulas and checks in 100,000 rows (median of ${rounds})`,
+        `Excel template, ${label}, checks in 100,000 rows (median of ${rounds})`,
         `${written.toFixed(0)} ms writing, ${total.toFixed(0)} ms request to COMPLETED`,
         "",
         `${(bytes / 1024).toFixed(0)} KB file`,
