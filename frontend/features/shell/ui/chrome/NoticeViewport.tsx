@@ -1,4 +1,4 @@
-import { Toaster } from "sileo";
+import { lazy, Suspense } from "react";
 import { NOTICE_DURATION_MS } from "../../../../core/notices";
 
 // The library capitalises every word of a title and styles itself without layers, so
@@ -20,5 +20,12 @@ const OFFSET = { top: 52, right: 12 };
  * on screen wait in the library's store and show when it mounts.
  */
 export function NoticeViewport() {
-  return <Toaster position="top-right" theme="light" offset={OFFSET} options={OPTIONS} />;
+  return (
+    <Suspense fallback={null}>
+      <Toaster position="top-right" theme="light" offset={OFFSET} options={OPTIONS} />
+    </Suspense>
+  );
 }
+
+// Loaded with the signed-in layout, not at start-up (the library carries an animation engine).
+const Toaster = lazy(() => import("sileo").then((module) => ({ default: module.Toaster })));
