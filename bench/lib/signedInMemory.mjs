@@ -12,6 +12,7 @@ import { join } from "node:path";
 import { openSignedIn } from "../../tests/e2e/host/lib/app.mjs";
 import { buildInterfaceFor } from "../../tests/e2e/host/lib/interface.mjs";
 import { startStandIn } from "../../tests/e2e/lib/standIn.mjs";
+import { PAINT_EACH_CHART } from "../../tests/e2e/lib/charts.mjs";
 import { childrenOf, median, sleep, treePssKiB } from "./process.mjs";
 import { call, loadSales } from "./standInCalls.mjs";
 import { salesWorkbook } from "./workbook.mjs";
@@ -40,13 +41,16 @@ const go = (session, path) =>
   session.run(`window.history.pushState({}, "", ${JSON.stringify(path)});
                window.dispatchEvent(new PopStateEvent("popstate")); return null;`);
 
+// Charts are drawn only on screen or near it: each is brought into view in turn, as a
+// user scrolling through reads them, and the screen goes back to its top.
+async function paintEachChart(session, count) {
+  const shown = (await session.run(PAINT_EACH_CHART, count)).value;
+  if (shown.painted !== count) throw new Error(`${shown.painted} of ${count} charts painted`);
+}
+
 async function dashboardPainted(session, id) {
   await go(session, `/dashboards/${encodeURIComponent(id)}`);
-  await session.waitFor(
-    `return [...document.querySelectorAll("[data-testid='vega-chart']")]
-       .filter((c) => c.querySelector("svg .role-mark")).length >= ${CHARTS};`,
-    { timeoutMs: 30_000 },
-  );
+  await paintEachChart(session, CHARTS);
 }
 
 // A 50-bar chart as the stand-in writes them (Vega-Lite v6, the data inline).
@@ -85,10 +89,10 @@ async function studioWithTenCharts(session) {
      return null;`,
     specs,
   );
-  await session.waitFor(
-    `return [...document.querySelectorAll("svg.marks")].filter((s) => s.querySelectorAll(".mark-rect path").length >= 50).length >= 10;`,
-    { timeoutMs: 60_000 },
-  );
+  await session.waitFor(`return document.querySelectorAll("[data-drawn]").length >= 10;`, {
+    timeoutMs: 60_000,
+  });
+  await paintEachChart(session, 10);
 }
 
 async function clickButton(session, name, scope = "body") {
@@ -212,12 +216,12 @@ export async function signedInMemory(bareMB) {
     };
     return [
       row(
-        `memory, PSS with the web processes, "Tableros" dashboard of 4 key figures and ${CHARTS} charts on 10,000 rows, signed in, ${SETTLE_MS / 1000} s after all charts painted`,
+        `memory, PSS with the web processes, "Tableros" dashboard of 4 key figures and ${CHARTS} charts on 10,000 rows, signed in, ${SETTLE_MS / 1000} s after every chart was painted (each brought into view in turn, then back to the top)`,
         dashboard,
         "≤ 1.3 ×",
       ),
       row(
-        `memory, PSS with the web processes, the studio holding 10 charts (50 bars each), after the dashboard, ${SETTLE_MS / 1000} s after all charts painted`,
+        `memory, PSS with the web processes, the studio holding 10 charts (50 bars each), after the dashboard, ${SETTLE_MS / 1000} s after every chart was painted (each brought into view in turn, then back to the top)`,
         studio,
         "≤ 1.4 ×",
       ),

@@ -3,6 +3,7 @@ import { VegaEmbed } from "react-vega";
 import type { EmbedOptions, VisualizationSpec } from "vega-embed";
 import { expressionInterpreter } from "vega-interpreter";
 import type { VegaLiteSpec } from "./chartSpec";
+import { DrawnNearScreen } from "./DrawnNearScreen";
 
 // The page's content security policy forbids eval, so Vega evaluates its expressions
 // through the interpreter over parsed syntax trees instead of compiling them to functions.
@@ -36,19 +37,22 @@ interface VegaChartProps {
  * One Vega-Lite specification, drawn as received. The wrapper builds the view when the
  * element mounts, rebuilds it when the specification or the options change by value, and
  * releases it on unmount or before a rebuild. A specification that cannot be built is
- * reported on the console and leaves the area empty.
+ * reported on the console and leaves the area empty. Only a chart on screen or near it
+ * is drawn (see DrawnNearScreen).
  */
 export function VegaChart({ spec, options, className }: VegaChartProps) {
   const element = useRef<HTMLDivElement>(null);
   return (
-    <VegaEmbed
-      ref={element}
-      data-testid="vega-chart"
-      className={className}
-      spec={spec as VisualizationSpec}
-      options={options}
-      onEmbed={() => nameActionMenu(element.current)}
-    />
+    <DrawnNearScreen>
+      <VegaEmbed
+        ref={element}
+        data-testid="vega-chart"
+        className={className}
+        spec={spec as VisualizationSpec}
+        options={options}
+        onEmbed={() => nameActionMenu(element.current)}
+      />
+    </DrawnNearScreen>
   );
 }
 
