@@ -3,7 +3,9 @@
 // libraries, so every ratio is taken against a fresh baseline): a dashboard of 4 key figures
 // and 8 charts, the studio holding ten charts, the schema designer holding the assistant's
 // proposal, and the program after 30 navigations between the sections, in that order in one
-// signed-in program. The interface is built with the test hooks, through which the studio's
+// signed-in program. Both the program and the bare view prefer reduced motion here (the
+// setting a user who turned animations off has), so what is measured is what the screens
+// hold, not what their transitions draw meanwhile. The interface is built with the test hooks, through which the studio's
 // ten results are handed over (as accepted job outcomes add them) and the designer's schema
 // is made.
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
@@ -16,6 +18,7 @@ import { PAINT_EACH_CHART } from "../../tests/e2e/lib/charts.mjs";
 import { childrenOf, median, sleep, treePssKiB } from "./process.mjs";
 import { call, loadSales } from "./standInCalls.mjs";
 import { salesWorkbook } from "./workbook.mjs";
+import { withReducedMotion } from "./reducedMotion.mjs";
 
 const ROUNDS = 3;
 const CHARTS = 8;
@@ -45,7 +48,8 @@ const go = (session, path) =>
 // user scrolling through reads them, and the screen goes back to its top.
 async function paintEachChart(session, count) {
   const shown = (await session.run(PAINT_EACH_CHART, count)).value;
-  if (shown.painted !== count) throw new Error(`${shown.painted} of ${count} charts painted`);
+  if (shown.painted !== count)
+    throw new Error(`${shown.painted} of ${count} charts painted`);
 }
 
 async function dashboardPainted(session, id) {
@@ -89,9 +93,12 @@ async function studioWithTenCharts(session) {
      return null;`,
     specs,
   );
-  await session.waitFor(`return document.querySelectorAll("[data-drawn]").length >= 10;`, {
-    timeoutMs: 60_000,
-  });
+  await session.waitFor(
+    `return document.querySelectorAll("[data-drawn]").length >= 10;`,
+    {
+      timeoutMs: 60_000,
+    },
+  );
   await paintEachChart(session, 10);
 }
 
@@ -175,39 +182,45 @@ export async function signedInMemory(bareMB) {
     const studio = { program: [], bare: [] };
     const designer = { program: [], bare: [] };
     const navigated = { program: [], bare: [] };
-    for (let round = 0; round < ROUNDS; round++) {
-      const home = join(dir, `home-${round}`);
-      mkdirSync(home);
-      // The baseline runs alone, just before the program: beside a running program the
-      // libraries both map would be shared and both readings would shrink.
-      const bare = await bareMB();
-      dashboard.bare.push(bare);
-      studio.bare.push(bare);
-      designer.bare.push(bare);
-      navigated.bare.push(bare);
-      const program = await openSignedIn(assets, home);
-      try {
+    await withReducedMotion(dir, async () => {
+      for (let round = 0; round < ROUNDS; round++) {
+        const home = join(dir, `home-${round}`);
+        mkdirSync(home);
+        // The baseline runs alone, just before the program: beside a running program the
+        // libraries both map would be shared and both readings would shrink.
+        const bare = await bareMB();
+        dashboard.bare.push(bare);
+        studio.bare.push(bare);
+        designer.bare.push(bare);
+        navigated.bare.push(bare);
+        const program = await openSignedIn(assets, home);
+        try {
+          const reduced = await program.session.run(
+          `return matchMedia("(prefers-reduced-motion: reduce)").matches;`,
+        );
+        if (reduced.value !== true) throw new Error("the program does not prefer reduced motion");
         await dashboardPainted(program.session, id);
-        await sleep(SETTLE_MS);
-        dashboard.program.push(programPssMB(program.session.driver));
-        await studioWithTenCharts(program.session);
-        await sleep(SETTLE_MS);
-        studio.program.push(programPssMB(program.session.driver));
-        await designerWithProposal(program.session, round);
-        await sleep(SETTLE_MS);
-        designer.program.push(programPssMB(program.session.driver));
-        await thirtyNavigations(program.session, id);
-        await sleep(SETTLE_MS);
-        navigated.program.push(programPssMB(program.session.driver));
-      } finally {
-        await program.close();
+          await sleep(SETTLE_MS);
+          dashboard.program.push(programPssMB(program.session.driver));
+          await studioWithTenCharts(program.session);
+          await sleep(SETTLE_MS);
+          studio.program.push(programPssMB(program.session.driver));
+          await designerWithProposal(program.session, round);
+          await sleep(SETTLE_MS);
+          designer.program.push(programPssMB(program.session.driver));
+          await thirtyNavigations(program.session, id);
+          await sleep(SETTLE_MS);
+          navigated.program.push(programPssMB(program.session.driver));
+        } finally {
+          await program.close();
+        }
       }
-    }
+    });
     const row = (label, { program, bare }, goal) => {
       const p = median(program);
       const b = median(bare);
       return [
-        `${label} (median of ${ROUNDS})`,
+        `${label} (median of ${ROUNDS}; reduced motion)`,
         `${p.toFixed(0)} MB`,
         `${b.toFixed(0)} MB`,
         `${(p / b).toFixed(2)} ×`,
