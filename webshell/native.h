@@ -101,11 +101,11 @@ public:
     // Shows the chooser of one file matching one of `patterns` (none: any);
     // `done` as for the folder chooser. A backend without one answers an error.
     virtual void showFileChooser(const std::string& title, const std::vector<std::string>& patterns,
-                                 std::function<void(Result<std::string>)> done) {  // NOLINT(performance-unnecessary-value-param):
-                                                                                   // overrides keep it
+                                 std::function<void(Result<std::string>)> done) {
         (void)title;
         (void)patterns;
-        done(Error("webshell: the file chooser is not available"));
+        const auto answer = std::move(done);
+        answer(Error("webshell: the file chooser is not available"));
     }
 };
 
