@@ -2,7 +2,7 @@
 // ventas": 4 key figures and 8 charts): how long the stand-in takes to render it, from the
 // request to the answer with every widget computed from the loaded data; and how long the
 // program's own web view takes to open it, from the navigation to its address until every
-// chart is painted (instance and render asked of the stand-in, the grid laid out, Vega
+// chart on screen or near it (the only ones drawn) is painted (instance and render asked of the stand-in, the grid laid out, Vega
 // drawing each chart under the page's content security policy, in WebKitGTK).
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -58,8 +58,9 @@ async function renderOnStandIn(standIn, token, id) {
 }
 
 /**
- * Milliseconds from the navigation to the dashboard's address until `charts` charts show
- * painted marks and two animation frames have passed. The router follows history changes.
+ * Milliseconds from the navigation to the dashboard's address until its `charts` chart
+ * areas are laid out, every one on screen or near it (the only ones drawn) shows painted
+ * marks, and two animation frames have passed. The router follows history changes.
  */
 const OPEN_SCRIPT = `
   const [path, charts] = arguments;
@@ -69,10 +70,9 @@ const OPEN_SCRIPT = `
   await new Promise((done, fail) => {
     const limit = setTimeout(() => fail(new Error("the dashboard was not drawn")), 20000);
     const look = () => {
-      const painted = [...document.querySelectorAll("[data-testid='vega-chart']")].filter((c) =>
-        c.querySelector("svg .role-mark"),
-      );
-      if (painted.length >= charts) {
+      const areas = [...document.querySelectorAll("[data-drawn]")];
+      const near = areas.filter((a) => a.dataset.drawn === "true");
+      if (areas.length >= charts && near.length > 0 && near.every((a) => a.querySelector("svg .role-mark"))) {
         clearTimeout(limit);
         done();
       } else setTimeout(look, 2);
@@ -111,7 +111,7 @@ async function openInProgram(standIn, id, dir) {
     const times = [];
     for (let i = 0; i < ROUNDS; i++) times.push(await open());
     return [
-      `dashboard view, ${FIGURES} key figures and ${CHARTS} charts on ${rowsText} rows, open to all charts painted in the program's web view (median of ${ROUNDS})`,
+      `dashboard view, ${FIGURES} key figures and ${CHARTS} charts on ${rowsText} rows, open to every chart near the screen painted in the program's web view (median of ${ROUNDS})`,
       `${Math.round(median(times))} ms`,
       "",
       "",

@@ -26,6 +26,9 @@ import { writeRandomWorkbook } from "./lib/workbook.mjs";
 const XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 // Just under the default 25 MiB limit (26,214,400 bytes), which admits it.
 const BIG_BYTES = 26_200_000;
+// The limit itself, the largest workbook a user may send; random content, so nothing
+// along the way can make it smaller.
+const LIMIT_BYTES = 26_214_400;
 const FIXTURE = join(repoRoot, "bench/fixtures/Ventas_10000.xlsx");
 const COMPLETED_TITLE = "Carga de datos completada";
 const JOB_DELAY_MS = 50;
@@ -352,6 +355,30 @@ async function hostFormPut(session) {
   return { ms: answered.elapsedMs, bytes: started.fileSizeBytes };
 }
 
+// One upload of the workbook chosen in the program's native chooser (answered by the
+// automation seam with `path`): the host PUTs it from the disk. Timed like the form's
+// (the uploader's elapsedMs, from the page, bridge included); the host's progress events
+// for this upload show that the host, not the page, sent it.
+async function hostChooserPut(session, path) {
+  const name = path.split("/").at(-1);
+  const zone = `document.querySelector('[data-testid="drop-zone"]').textContent`;
+  // The staged workbook is removed first, so that the name shown again is the choice's.
+  await pageValue(session, `document.querySelector('button[aria-label="Quitar archivo"]')?.click(); return null;`);
+  await session.waitFor(`return !${zone}.includes(${JSON.stringify(name)});`);
+  await pageValue(session, `return window.webshell.call("webshell.automation.setFileChoice", arguments[0]);`, path);
+  const events = await pageValue(session, "return window.__benchProgress.length;");
+  await session.click('[data-testid="drop-zone"] button[type="button"]');  // "Cargar archivo"
+  await session.waitFor(`return ${zone}.includes(${JSON.stringify(name)});`);
+  await session.waitFor(submitIdle);
+  const r = await hostFormPut(session);
+  const progress = await pageValue(session, `return window.__benchProgress.slice(arguments[0]);`, events);
+  const last = progress.at(-1);
+  if (last === undefined || last.sent !== r.bytes || last.total !== r.bytes) {
+    throw new Error(`the host did not send the chosen workbook: ${JSON.stringify(last)}`);
+  }
+  return r;
+}
+
 async function hostUploadThroughput({ assets, standIn, dir, rounds }) {
   const path = join(dir, "Libro_25MB.xlsx");
   const size = writeRandomWorkbook(path, BIG_BYTES);
@@ -364,6 +391,10 @@ async function hostUploadThroughput({ assets, standIn, dir, rounds }) {
     program = await hostLoaderPage(assets, home, "@ana");
     const s = program.session;
     await pageValue(s, RECORD_UPLOADER_LOG);
+    await pageValue(s, `
+      window.__benchProgress = [];
+      window.webshell.on("upload:progress", (p) => window.__benchProgress.push(p));
+      return null;`);
     await pageValue(s, `
       const input = document.createElement("input");
       input.type = "file";
@@ -387,30 +418,45 @@ async function hostUploadThroughput({ assets, standIn, dir, rounds }) {
     }
     await s.waitFor(submitIdle);
 
-    const times = { curl: [], page: [], form: [] };
+    // The form's own input takes the File again before each of its rounds: a native
+    // choice in between replaces what the form holds.
+    const formWithFile = async () => {
+      await sendFile(s, '[data-testid="file-input"]', path);
+      await s.waitFor(submitIdle);
+      return hostFormPut(s);
+    };
+    const times = { curl: [], page: [], form: [], host: [] };
     const ways = {
       curl: async () => curlPut(path, await presignedUrl(standIn, accessToken, "Libro_25MB.xlsx", size)),
       page: async () => hostPagePut(s, await presignedUrl(standIn, accessToken, "Libro_25MB.xlsx", size)),
-      form: async () => hostFormPut(s),
+      form: formWithFile,
+      host: async () => hostChooserPut(s, path),
     };
-    const order = Object.keys(ways);
-    // As in Chromium: round 0 is not counted, and the order rotates.
-    for (let i = 0; i <= rounds; i++) {
-      for (let k = 0; k < order.length; k++) {
-        const way = order[(i + k) % order.length];
-        const r = await ways[way]();
-        if (r.bytes !== size) throw new Error(`${way} sent ${r.bytes} of ${size} bytes`);
-        if (i > 0) times[way].push(r.ms);
-      }
-    }
+    await rotate(ways, times, rounds, size);
+    // The largest workbook the limit admits, the host's way against curl.
+    const limitPath = join(dir, "Libro_limite.xlsx");
+    const limitSize = writeRandomWorkbook(limitPath, LIMIT_BYTES);
+    const limitTimes = { curl: [], host: [] };
+    await rotate({
+      curl: async () => curlPut(limitPath, await presignedUrl(standIn, accessToken, "Libro_limite.xlsx", limitSize)),
+      host: async () => hostChooserPut(s, limitPath),
+    }, limitTimes, rounds, limitSize);
     const errors = await pageValue(s, "return window.__benchErrors;");
     if (errors.length > 0) throw new Error(`the program's page failed: ${errors.join("; ")}`);
     process.stderr.write(`bench: loader PUT ms, the program (WebKitGTK) ${JSON.stringify(times, rounded)}\n`);
+    process.stderr.write(`bench: loader PUT ms, the limit's workbook ${JSON.stringify(limitTimes, rounded)}\n`);
     const c = mbps(size, median(times.curl));
     const p = mbps(size, median(times.page));
     const f = mbps(size, median(times.form));
+    const h = mbps(size, median(times.host));
+    const lc = mbps(limitSize, median(limitTimes.curl));
+    const lh = mbps(limitSize, median(limitTimes.host));
     const label = `25 MB (${size.toLocaleString("en")} bytes) workbook PUT`;
     return [
+      [`${label} through the program's upload form, chosen in the native chooser and sent by the host from the disk (uploader's elapsedMs, bridge included) vs curl -T (median of ${rounds})`,
+        `${h.toFixed(0)} MB/s`, `${c.toFixed(0)} MB/s`, `${(h / c).toFixed(2)} ×`, "≥ 0.8 ×"],
+      [`the limit's largest workbook (${limitSize.toLocaleString("en")} bytes, random content) the same way vs curl -T (median of ${rounds})`,
+        `${lh.toFixed(0)} MB/s`, `${lc.toFixed(0)} MB/s`, `${(lh / lc).toFixed(2)} ×`, "≥ 0.8 ×"],
       [`${label} from the program's page (WebKitGTK), fetch of the File vs curl -T (median of ${rounds})`,
         `${p.toFixed(0)} MB/s`, `${c.toFixed(0)} MB/s`, `${(p / c).toFixed(2)} ×`, "≥ 0.8 ×"],
       [`${label} through the program's upload form (WebKitGTK; File by WebDriver send keys; uploader's elapsedMs) vs curl -T (median of ${rounds})`,
@@ -421,6 +467,21 @@ async function hostUploadThroughput({ assets, standIn, dir, rounds }) {
     // Jobs run again at the suite's pace; a failure here must not hide the one above.
     await standIn.control("POST", "/ingestion/speed", { delayMs: JOB_DELAY_MS })
       .catch((e) => process.stderr.write(`bench: restoring the job delay: ${e}\n`));
+  }
+}
+
+// Runs each of `ways` once per round, round 0 uncounted (it warms caches and
+// connections), the order rotating so that drift on a busy machine falls on all alike;
+// every way must send all `size` bytes.
+async function rotate(ways, times, rounds, size) {
+  const order = Object.keys(ways);
+  for (let i = 0; i <= rounds; i++) {
+    for (let k = 0; k < order.length; k++) {
+      const way = order[(i + k) % order.length];
+      const r = await ways[way]();
+      if (r.bytes !== size) throw new Error(`${way} sent ${r.bytes} of ${size} bytes`);
+      if (i > 0) times[way].push(r.ms);
+    }
   }
 }
 

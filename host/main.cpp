@@ -1,4 +1,4 @@
-// The desktop host: builds its two services, hands the shell the packed
+// The desktop host: builds its services, hands the shell the packed
 // interface and opens the single window.
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "host/flags.h"
 #include "host/logging.h"
 #include "host/update_service.h"
+#include "host/upload_service.h"
 #include "host/window_options.h"
 #include "webshell/application.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     // the application, the updater, the window; then run until it ends.
     auto app = std::make_shared<virelant::App>();
     auto updates = std::make_shared<virelant::UpdateService>();
+    auto uploads = std::make_shared<virelant::UploadService>();
     auto assets = std::make_shared<const webshell::AssetTree>(virelant::packedInterfaceFiles());
     if (!flags->assetsDir.empty()) {
         auto fromDisk = webshell::AssetTree::fromDirectory(flags->assetsDir);
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
     options.description = "Virelant desktop";
     options.version = VIRELANT_VERSION;
     options.dataFolderName = "virelant";
-    options.services = {app, updates};
+    options.services = {app, updates, uploads};
     options.assets = assets;
     options.webviewDataPath = dataPath;
     options.quitAfterLastWindowClosed = true;

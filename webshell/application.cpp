@@ -66,6 +66,8 @@ struct Application::Impl final : Shell, NativeEvents {
     // Shell (any thread).
     void emit(std::string name, Json data) override;
     Result<std::string> chooseFolder(const std::string& title) override;
+    Result<std::string> chooseFile(const std::string& title,
+                                   const std::vector<std::string>& patterns) override;
     void quit() override;
 
     // NativeEvents (main loop).
@@ -75,6 +77,12 @@ struct Application::Impl final : Shell, NativeEvents {
     void onWindowClosed() override;
 
     void registerShellOperations();
+    // The answer a chooser's seam holds, taken (under automation only).
+    std::optional<Result<std::string>> takeSeam(std::optional<std::optional<std::string>>& seam);
+    // Shows a chooser on the main loop and waits for its answer; a chooser
+    // still open at shutdown counts as cancelled.
+    Result<std::string> awaitChooser(
+        const std::function<void(std::function<void(Result<std::string>)>)>& show);
     void deliverEvents();
     [[nodiscard]] Result<std::string> dataFolder() const;
 
@@ -87,10 +95,11 @@ struct Application::Impl final : Shell, NativeEvents {
     std::unique_ptr<WorkerPool> pool;
     EventQueue events;
 
-    // A folder the automation seam answers the next chooser with (none:
-    // cancelled). Only set when the program runs under automation.
+    // A folder (a file) the automation seam answers the next folder (file)
+    // chooser with (none: cancelled). Only set when the program runs under automation.
     std::mutex seamMu;
     std::optional<std::optional<std::string>> folderChoiceSeam;
+    std::optional<std::optional<std::string>> fileChoiceSeam;
 
     // Callers blocked in chooseFolder, released at shutdown.
     std::mutex waitMu;
@@ -241,29 +250,55 @@ void Application::Impl::onWindowClosed() {
 }
 
 Result<std::string> Application::Impl::chooseFolder(const std::string& title) {
-    if (options.automation) {
-        std::lock_guard lock(seamMu);
-        if (folderChoiceSeam) {
-            auto choice = std::move(*folderChoiceSeam);
-            folderChoiceSeam.reset();
-            if (!choice) {
-                return kChooserCancelled;
-            }
-            return *choice;
-        }
+    if (auto seamed = takeSeam(folderChoiceSeam)) {
+        return std::move(*seamed);
     }
+    return awaitChooser([this, title](std::function<void(Result<std::string>)> done) {
+        native->showFolderChooser(title, std::move(done));
+    });
+}
+
+Result<std::string> Application::Impl::chooseFile(const std::string& title,
+                                                  const std::vector<std::string>& patterns) {
+    if (auto seamed = takeSeam(fileChoiceSeam)) {
+        return std::move(*seamed);
+    }
+    return awaitChooser([this, title, patterns](std::function<void(Result<std::string>)> done) {
+        native->showFileChooser(title, patterns, std::move(done));
+    });
+}
+
+std::optional<Result<std::string>> Application::Impl::takeSeam(
+    std::optional<std::optional<std::string>>& seam) {
+    if (!options.automation) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(seamMu);
+    if (!seam) {
+        return std::nullopt;
+    }
+    auto choice = std::move(*seam);
+    seam.reset();
+    if (!choice) {
+        return Result<std::string>(kChooserCancelled);
+    }
+    return Result<std::string>(std::move(*choice));
+}
+
+Result<std::string> Application::Impl::awaitChooser(
+    const std::function<void(std::function<void(Result<std::string>)>)>& show) {
     struct Outcome {
         std::optional<Result<std::string>> value;
     };
     auto outcome = std::make_shared<Outcome>();
-    mainQueue.post([this, title, outcome] {
+    mainQueue.post([this, show, outcome] {
         if (!native->windowOpen()) {
             std::lock_guard lock(waitMu);
             outcome->value = Error("webshell: the window is not open");
             waitCv.notify_all();
             return;
         }
-        native->showFolderChooser(title, [this, outcome](Result<std::string> r) {
+        show([this, outcome](Result<std::string> r) {
             {
                 std::lock_guard lock(waitMu);
                 outcome->value = std::move(r);
@@ -322,16 +357,20 @@ void Application::Impl::registerShellOperations() {
     if (!options.automation) {
         return;
     }
-    // Test seam: answer the next folder chooser without showing it.
-    operations.add("webshell.automation", "setFolderChoice", [this](const Json& args) -> Result<Json> {
-        if (!args.is_array() || args.size() != 1 || !(args[0].is_string() || args[0].is_null())) {
-            return Error("webshell: setFolderChoice expects a path or null");
-        }
-        std::lock_guard lock(seamMu);
-        folderChoiceSeam = args[0].is_null() ? std::optional<std::string>{}
-                                             : std::optional<std::string>{args[0].get<std::string>()};
-        return Json(nullptr);
-    });
+    // Test seams: answer the next folder or file chooser without showing it.
+    const auto choiceSeam = [this](const char* name, std::optional<std::optional<std::string>> Impl::*seam) {
+        operations.add("webshell.automation", name, [this, name, seam](const Json& args) -> Result<Json> {
+            if (!args.is_array() || args.size() != 1 || !(args[0].is_string() || args[0].is_null())) {
+                return Error(std::string("webshell: ") + name + " expects a path or null");
+            }
+            std::lock_guard lock(seamMu);
+            this->*seam = args[0].is_null() ? std::optional<std::string>{}
+                                            : std::optional<std::string>{args[0].get<std::string>()};
+            return Json(nullptr);
+        });
+    };
+    choiceSeam("setFolderChoice", &Impl::folderChoiceSeam);
+    choiceSeam("setFileChoice", &Impl::fileChoiceSeam);
     // Test and benchmark seam: raise `count` events named `name` from a
     // worker thread, carrying their index, as a stream under load would.
     operations.add("webshell.automation", "emitBurst", [this](const Json& args) -> Result<Json> {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "webshell/application.h"
 #include "webshell/assets.h"
@@ -97,6 +98,15 @@ public:
     // (is(err, kChooserCancelled) when the user cancelled).
     virtual void showFolderChooser(const std::string& title,
                                    std::function<void(Result<std::string>)> done) = 0;
+    // Shows the chooser of one file matching one of `patterns` (none: any);
+    // `done` as for the folder chooser. A backend without one answers an error.
+    virtual void showFileChooser(const std::string& title, const std::vector<std::string>& patterns,
+                                 std::function<void(Result<std::string>)> done) {
+        (void)title;
+        (void)patterns;
+        const auto answer = std::move(done);
+        answer(Error("webshell: the file chooser is not available"));
+    }
 };
 
 // A backend library also defines Application(ApplicationOptions), which runs

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "webshell/error.h"
 #include "webshell/service.h"
@@ -27,6 +28,17 @@ public:
     // called on the main loop. A cancelled chooser (or one still open when the
     // application ends) fails with is(err, kChooserCancelled).
     [[nodiscard]] virtual Result<std::string> chooseFolder(const std::string& title) = 0;
+
+    // Shows the native chooser of one existing local file, offering only
+    // names that match one of `patterns` ("*.xlsx"; none: any file), and
+    // blocks like chooseFolder; the answer is the file's path. A shell
+    // without one fails.
+    [[nodiscard]] virtual Result<std::string> chooseFile(const std::string& title,
+                                                         const std::vector<std::string>& patterns) {
+        (void)title;
+        (void)patterns;
+        return Error("webshell: the file chooser is not available");
+    }
 
     // Ends the application (closes the window).
     virtual void quit() = 0;

@@ -22,6 +22,15 @@ const EXPECTED_KINDS = { css: 1, woff2: 2, png: 1 };
 // - "d3-ease": the d3 modules that the designer's graph editor and Vega both use;
 // - "arrow-up", "arrow-left": one icon each, the first shared by the designer and the
 //   studio, the second by the designer and the dashboards (a few hundred bytes each).
+// - "LoaderSection", "LoaderPage", "AccountPage": the screens with the first dropdowns;
+// - "SelectOptionList": the listbox library (Headless UI, with floating-ui and its focus
+//   helpers), loaded with the first screen that shows a dropdown;
+// - "sarnovaDb": the local database library with its declaration, loaded by the first
+//   schema use case that reads it (the designer, the template resume);
+// - "dist" (sileo's own module name): the notices with their animation engine, loaded
+//   with the signed-in layout's viewport or the first notice.
+// Below SHARED_PIECE_BYTES a chunk is a shared piece (an icon, a button) that several lazy
+// screens use and the start-up script does not; no library fits in that.
 const LAZY_CHUNKS = [
   "DesignerPage",
   "StudioPage",
@@ -29,8 +38,21 @@ const LAZY_CHUNKS = [
   "VegaChart",
   "ExportableChart",
   "d3-ease",
-  "arrow-up",
-  "arrow-left",
+  "LoaderSection",
+  "LoaderPage",
+  "AccountPage",
+  "SelectOptionList",
+  "sarnovaDb",
+  "dist",
+];
+const SHARED_PIECE_BYTES = 4096;
+// What sign-in does not need, by a text only that library's code holds: the start-up
+// script must not carry it.
+const NOT_AT_START_UP = [
+  ["Headless UI", "headlessui-"],
+  ["floating-ui", "floating-ui"],
+  ["Dexie", "DexieError"],
+  ["motion", "data-framer"],
 ];
 const LOGO = { width: 256, height: 329 };
 
@@ -106,6 +128,11 @@ function check() {
   const chunkName = (name) => name.replace(/-[\w-]{8}\.js$/, "");
   const lazy = scripts
     .filter((name) => name !== script)
+    .filter(
+      (name) =>
+        LAZY_CHUNKS.includes(chunkName(name)) ||
+        statSync(join(dist, "assets", name)).size >= SHARED_PIECE_BYTES,
+    )
     .map(chunkName)
     .sort();
   if (lazy.join() !== [...LAZY_CHUNKS].sort().join()) {
@@ -138,6 +165,11 @@ function check() {
   const js = readFileSync(join(dist, "assets", script), "utf8");
   if (!js.includes(`/assets/${logo}`)) {
     problems.push(`the script does not use the logo mark ${logo}`);
+  }
+  for (const [library, marker] of NOT_AT_START_UP) {
+    if (js.includes(marker)) {
+      problems.push(`the start-up script carries ${library}, which sign-in does not need`);
+    }
   }
   return problems;
 }

@@ -1,4 +1,5 @@
 import { createAccountExecutors, type AccountExecutors } from "../features/account";
+import type { Dexie } from "dexie";
 import { apiClient } from "../core/api";
 import { createDashboardExecutors, type DashboardExecutors } from "../features/dashboards";
 import {
@@ -16,7 +17,7 @@ import {
   createNotificationsExecutors,
   type NotificationsExecutors,
 } from "../features/notifications";
-import { createSchemaExecutors, SarnovaDb, type SchemaExecutors } from "../features/schemas";
+import { createSchemaExecutors, type SchemaExecutors } from "../features/schemas";
 import { createShellExecutors, type ShellExecutors } from "../features/shell";
 import { createStudioExecutors, type StudioExecutors } from "../features/studio";
 
@@ -39,7 +40,7 @@ export interface ExecutorRegistry
 
 /**
  * The page's collaborators: the shared API client, store, notices, host bridges and the
- * local database (not opened until a schema use case reads it).
+ * local database (not loaded, nor opened, until a schema use case reads it).
  */
 export function pageCollaborators(): SharedCollaborators {
   return {
@@ -53,8 +54,18 @@ export function pageCollaborators(): SharedCollaborators {
       update: new HostUpdateBridge(),
     },
     validatorService: new ValidatorService(),
-    database: new SarnovaDb(),
+    database: loadLocalDatabase,
   };
+}
+
+// The database library stays out of the start-up script: sign-in does not need it. One
+// load, one database, for every repository.
+let localDatabase: Promise<Dexie> | undefined;
+function loadLocalDatabase(): Promise<Dexie> {
+  localDatabase ??= import("../features/schemas/localDb/sarnovaDb").then(
+    (module) => new module.SarnovaDb(),
+  );
+  return localDatabase;
 }
 
 export function createExecutorRegistry(shared: SharedCollaborators): ExecutorRegistry {

@@ -1,7 +1,5 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { Role } from "../core/session";
-import { LoaderPage, LoaderSection } from "../features/loader";
-import { AccountPage } from "../features/account";
 import type { Section } from "../features/shell";
 
 // The designer carries the graph editor, so it loads with its route instead of at start-up.
@@ -35,6 +33,28 @@ const DashboardsPage = suspended(
 );
 const DashboardView = suspended(
   lazy(() => dashboardsModule().then((module) => ({ default: module.DashboardView }))),
+);
+
+// The loader and the account screens hold the first dropdowns (the listbox library and
+// its positioning), which sign-in does not need: they load with their routes too.
+const LoaderSection = suspended(
+  lazy(() =>
+    import("../features/loader/ui/LoaderSection").then((module) => ({
+      default: module.LoaderSection,
+    })),
+  ),
+);
+const LoaderPage = suspended(
+  lazy(() =>
+    import("../features/loader/ui/LoaderPage").then((module) => ({ default: module.LoaderPage })),
+  ),
+);
+const AccountPage = suspended(
+  lazy(() =>
+    import("../features/account/ui/AccountPage").then((module) => ({
+      default: module.AccountPage,
+    })),
+  ),
 );
 
 function suspended(Screen: LazyExoticComponent<ComponentType>): ComponentType {

@@ -103,6 +103,11 @@ public:
                            std::function<void(Result<std::string>)> done) override {
         done(kChooserCancelled);
     }
+    void showFileChooser(const std::string& /*title*/, const std::vector<std::string>& patterns,
+                         std::function<void(Result<std::string>)> done) override {
+        filePatterns = patterns;
+        done(kChooserCancelled);
+    }
 
     void expectMainThread() {
         if (std::this_thread::get_id() != mainThread) {
@@ -119,6 +124,7 @@ public:
     std::vector<std::pair<CallId, std::string>> replies;
     std::function<void(FakeBackend&)> onReply;
     std::vector<WindowEdge> resized;
+    std::vector<std::string> filePatterns;  // of the last file chooser shown
     bool window = true;
     bool maximised = false;
 
@@ -280,28 +286,47 @@ TEST(Application, DropsAnswersAndEventsThatArriveAfterTheMainLoopEnded) {
     EXPECT_FALSE(h.backend->offMainThread);
 }
 
-TEST(Application, FolderChoiceSeamAndCancelledChooser) {
-    Harness h(/*automation=*/true);
-    std::vector<Result<std::string>> chosen;
-    std::thread worker;
-    h.backend->onLoad = [&](FakeBackend& b) {
-        b.events().onCall("app://localhost/", h.call("webshell.automation.setFolderChoice", {"/data"}), 1);
-        // Once the seam is set, a worker asks twice, as SelectDirectory would.
-        b.onReply = [&](FakeBackend&) {
-            worker = std::thread([&] {
-                chosen.push_back(h.probe->shell->chooseFolder("Carpeta"));  // the seam's answer
-                chosen.push_back(h.probe->shell->chooseFolder("Carpeta"));  // the (fake) dialog, cancelled
-                h.probe->shell->quit();
-            });
-        };
+TEST(Application, ChoiceSeamsAndCancelledChoosers) {
+    struct Case {
+        const char* seam;
+        std::function<Result<std::string>(Shell&)> choose;  // as SelectDirectory or ChooseFile would
+        std::vector<std::string> patterns;                  // what the file chooser must be shown with
     };
-    ASSERT_TRUE(h.app->run().ok());
-    worker.join();
-    ASSERT_EQ(chosen.size(), 2U);
-    ASSERT_TRUE(chosen[0].ok());
-    EXPECT_EQ(chosen[0].value(), "/data");
-    ASSERT_FALSE(chosen[1].ok());
-    EXPECT_TRUE(is(chosen[1].error(), kChooserCancelled)) << chosen[1].error().message();
+    const std::vector<Case> cases = {
+        {"webshell.automation.setFolderChoice",
+         [](Shell& shell) { return shell.chooseFolder("Carpeta"); },
+         {}},
+        {"webshell.automation.setFileChoice",
+         [](Shell& shell) {
+             return shell.chooseFile("Archivo", {"*.xlsx", "*.xls"});
+         },
+         {"*.xlsx", "*.xls"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seam);
+        Harness h(/*automation=*/true);
+        std::vector<Result<std::string>> chosen;
+        std::thread worker;
+        h.backend->onLoad = [&](FakeBackend& b) {
+            b.events().onCall("app://localhost/", h.call(c.seam, {"/data"}), 1);
+            // Once the seam is set, a worker asks twice.
+            b.onReply = [&](FakeBackend&) {
+                worker = std::thread([&] {
+                    chosen.push_back(c.choose(*h.probe->shell));  // the seam's answer
+                    chosen.push_back(c.choose(*h.probe->shell));  // the (fake) dialog, cancelled
+                    h.probe->shell->quit();
+                });
+            };
+        };
+        ASSERT_TRUE(h.app->run().ok());
+        worker.join();
+        ASSERT_EQ(chosen.size(), 2U);
+        ASSERT_TRUE(chosen[0].ok());
+        EXPECT_EQ(chosen[0].value(), "/data");
+        ASSERT_FALSE(chosen[1].ok());
+        EXPECT_TRUE(is(chosen[1].error(), kChooserCancelled)) << chosen[1].error().message();
+        EXPECT_EQ(h.backend->filePatterns, c.patterns);
+    }
 }
 
 }  // namespace

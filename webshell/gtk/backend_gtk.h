@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -50,6 +51,8 @@ public:
     void startDrag() override;
     void startResize(WindowEdge edge) override;
     void showFolderChooser(const std::string& title, std::function<void(Result<std::string>)> done) override;
+    void showFileChooser(const std::string& title, const std::vector<std::string>& patterns,
+                         std::function<void(Result<std::string>)> done) override;
 
     // Called by the native signal handlers.
     void serveAppScheme(WebKitURISchemeRequest* request);

@@ -5,6 +5,7 @@ import type { EmbedOptions, VisualizationSpec } from "vega-embed";
 import { expressionInterpreter } from "vega-interpreter";
 import { SPANISH_CHART_LOCALE } from "./chartLocale";
 import type { VegaLiteSpec } from "./chartSpec";
+import { DrawnNearScreen } from "./DrawnNearScreen";
 
 // The page's content security policy forbids eval, so Vega evaluates its expressions
 // through the interpreter over parsed syntax trees instead of compiling them to functions.
@@ -47,18 +48,21 @@ interface VegaChartProps {
  * One Vega-Lite specification, drawn as received. The wrapper builds the view when the
  * element mounts, rebuilds it when the specification or the options change by value, and
  * releases it on unmount or before a rebuild. A specification that cannot be built is
- * reported on the console and leaves the area empty.
+ * reported on the console and leaves the area empty. Only a chart on screen or near it
+ * is drawn (see DrawnNearScreen).
  */
 export function VegaChart({ spec, options, className, onView }: VegaChartProps) {
   const element = useRef<HTMLDivElement>(null);
   return (
-    <VegaEmbed
-      ref={element}
-      data-testid="vega-chart"
-      className={className}
-      spec={spec as VisualizationSpec}
-      options={options}
-      onEmbed={(result) => onView?.(result.view)}
-    />
+    <DrawnNearScreen>
+      <VegaEmbed
+        ref={element}
+        data-testid="vega-chart"
+        className={className}
+        spec={spec as VisualizationSpec}
+        options={options}
+        onEmbed={(result) => onView?.(result.view)}
+      />
+    </DrawnNearScreen>
   );
 }

@@ -24,3 +24,12 @@ export {
   type UpdateInfo,
   type UpdateProgress,
 } from "./HostUpdateBridge";
+export {
+  HostUploadBridge,
+  UPLOAD_PROGRESS_EVENT,
+  UPLOAD_SERVICE,
+  type HostChosenFile,
+  type HostUploadProgress,
+  type HostUploadRequest,
+  type HostUploadResult,
+} from "./HostUploadBridge";

@@ -1,4 +1,16 @@
-import { sileo } from "sileo";
+// The notice library (with its animation engine) is not part of the start-up script:
+// sign-in shows no notice, so it loads with the first one, or with the viewport.
+type Sileo = (typeof import("sileo"))["sileo"];
+let library: Promise<Sileo> | undefined;
+function loadSileo(): Promise<Sileo> {
+  library ??= import("sileo").then((module) => module.sileo);
+  return library;
+}
+
+// Notices raised in a row keep their order: each waits for the same load.
+function withSileo(show: (sileo: Sileo) => unknown): void {
+  void loadSileo().then(show);
+}
 
 /** What a notice says: a short title and an optional detail line. */
 export interface Notice {
@@ -47,14 +59,22 @@ function resolve<V>(text: Notice | ((value: V) => Notice), value: V): Notice {
 }
 
 export const notices: Notices = {
-  success: (notice) => void sileo.success(options(notice)),
-  error: (notice) => void sileo.error(options(notice)),
-  warning: (notice) => void sileo.warning(options(notice)),
-  info: (notice) => void sileo.info(options(notice)),
-  pending: (work, texts) =>
-    sileo.promise(work, {
-      loading: { title: texts.loading.title, description: texts.loading.description },
-      success: (value) => options(resolve(texts.success, value)),
-      error: (error) => options(resolve(texts.error, error)),
-    }),
+  success: (notice) => withSileo((sileo) => sileo.success(options(notice))),
+  error: (notice) => withSileo((sileo) => sileo.error(options(notice))),
+  warning: (notice) => withSileo((sileo) => sileo.warning(options(notice))),
+  info: (notice) => withSileo((sileo) => sileo.info(options(notice))),
+  pending: (work, texts) => {
+    // The caller gets `work` itself and handles its failure; the notice's copy of the
+    // outcome must not count as a second, unhandled one.
+    withSileo((sileo) =>
+      sileo
+        .promise(work, {
+          loading: { title: texts.loading.title, description: texts.loading.description },
+          success: (value) => options(resolve(texts.success, value)),
+          error: (error) => options(resolve(texts.error, error)),
+        })
+        .catch(() => undefined),
+    );
+    return work;
+  },
 };

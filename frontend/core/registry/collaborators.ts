@@ -33,7 +33,17 @@ export interface SharedCollaborators {
    * The one connection to the local database ("SarnovaDb": schema drafts and template
    * requests). The app wiring makes it from the schema feature's declaration; Dexie opens
    * it on the first query and keeps it open. Typed as plain Dexie so the core stays
-   * ignorant of the features' tables.
+   * ignorant of the features' tables. The page passes a loader instead of the database,
+   * so that the database library loads with the first screen that reads it, not at
+   * start-up.
    */
-  database: Dexie;
+  database: DatabaseSource;
+}
+
+/** The local database, or how to load it on first use. */
+export type DatabaseSource = Dexie | (() => Promise<Dexie>);
+
+/** The database behind `source`, loaded on the first call when it is a loader. */
+export async function resolveDatabase(source: DatabaseSource): Promise<Dexie> {
+  return typeof source === "function" ? source() : source;
 }

@@ -1,2 +1,3 @@
 export { ExecutorRegistryProvider, useExecutors } from "./ExecutorRegistryContext";
-export type { HostBridges, SharedCollaborators } from "./collaborators";
+export type { DatabaseSource, HostBridges, SharedCollaborators } from "./collaborators";
+export { resolveDatabase } from "./collaborators";

@@ -2,7 +2,8 @@
 // the shared collaborators, puts `createSchemaExecutors(...)` into the executor registry, adds
 // `schemaLiveEffects(registry)` to the live-effects table.
 
-export { SarnovaDb } from "./localDb/sarnovaDb";
+// `SarnovaDb` (./localDb/sarnovaDb) is loaded by the app wiring on first use, not from here:
+// the database library stays out of the start-up script.
 export {
   createSchemaExecutors,
   type SchemaCollaborators,

@@ -9,6 +9,7 @@ import { screenshot } from "./lib/app.mjs";
 import { programSetup } from "./lib/programSetup.mjs";
 import { repoRoot } from "./lib/webdriver.mjs";
 import { loadWorkbook } from "./lib/workbooks.mjs";
+import { PAINT_EACH_CHART } from "../lib/charts.mjs";
 
 const setup = programSetup({ args: ["--job-delay-ms", "300"] });
 
@@ -59,13 +60,9 @@ test("a dashboard opened from the list draws all its charts under the page's pol
       if (!open) return false;
       open.click();
       return true;`);
-    const drawn = await s.waitFor(
-      `const charts = [...document.querySelectorAll("[data-testid='vega-chart']")];
-       const painted = charts.filter((c) => c.querySelector("svg .role-mark"));
-       return painted.length === ${charts} ? painted.length : false;`,
-      { timeoutMs: 30_000 },
-    );
-    assert.equal(drawn, charts);
+    const shown = (await s.run(PAINT_EACH_CHART, charts)).value;
+    assert.equal(shown.areas, charts);
+    assert.equal(shown.painted, charts);
     const heading = await s.run(
       `return document.querySelector("h1")?.textContent;`,
     );

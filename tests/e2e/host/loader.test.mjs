@@ -45,6 +45,18 @@ async function pickFixture(session, name) {
 const toastShown = (title) =>
   `return [...document.querySelectorAll("[data-sileo-title]")].some((t) => t.textContent === ${JSON.stringify(title)});`;
 
+/** The fixture's eight rows are loaded for `user`, under its sheet's name. */
+async function expectSalesLoaded(user) {
+  const { entities } = await control(
+    "GET",
+    `/datasets?userName=${encodeURIComponent(user)}&limit=0`,
+  );
+  assert.deepEqual(
+    entities.map((e) => [e.name, e.rowCount]),
+    [["Ventas", 8]],
+  );
+}
+
 async function openLoader(session) {
   await session.click('nav[aria-label="Secciones"] a[href="/loader"]');
   await session.waitFor(`return location.pathname === "/loader/load-file";`);
@@ -67,18 +79,61 @@ test("an upload's outcome arrives by the event stream, with no status polling", 
     });
     await screenshot(s, "host-loader-completed");
 
-    const { entities } = await control(
-      "GET",
-      `/datasets?userName=${encodeURIComponent(user)}&limit=0`,
-    );
-    assert.deepEqual(
-      entities.map((e) => [e.name, e.rowCount]),
-      [["Ventas", 8]],
-    );
+    await expectSalesLoaded(user);
     // The object went straight from the page to the store, and nobody asked for the job.
     const log = setup.standIn.log();
     assert.match(log, /PUT \/objects\/\S+ 200/);
     assert.doesNotMatch(log, /\/docengine\/uploads\/[^ ]+\/status/);
+  });
+});
+
+test("a workbook chosen in the native chooser is sent by the host from the disk", async () => {
+  const user = await newTenantUser("@carga-nativa");
+  await setup.signedIn(user, async (s) => {
+    await openLoader(s);
+    // Only files the user chose may be sent: an id the host never gave out is refused.
+    const refused = await s.run(
+      `return window.webshell.call("virelant.UploadService.UploadFile",
+         { id: "file-999", url: "http://127.0.0.1:1/x", headers: {} })
+         .then(() => "sent", (e) => e.message);`,
+    );
+    assert.equal(refused.value, 'upload: unknown file "file-999"');
+
+    await s.run(
+      `window.__progress = [];
+       window.webshell.on("upload:progress", (p) => window.__progress.push(p));
+       return window.webshell.call("webshell.automation.setFileChoice", arguments[0]);`,
+      join(fixtures, "Ventas_2024-03.xlsx"),
+    );
+    await s.click('[data-testid="drop-zone"] button[type="button"]');
+    await s.waitFor(
+      `return document.body.textContent.includes("Ventas_2024-03.xlsx");`,
+    );
+    await s.click('button[type="submit"]');
+    await s.waitFor(
+      `return document.body.textContent.includes("Documento subido correctamente");`,
+      { timeoutMs: 20_000 },
+    );
+    await s.waitFor(toastShown("Carga de datos completada"), {
+      timeoutMs: 20_000,
+    });
+
+    await expectSalesLoaded(user);
+    assert.match(setup.standIn.log(), /PUT \/objects\/\S+ 200/);
+    // The host told the page how far it got, ending with the whole file.
+    const size = readFileSync(join(fixtures, "Ventas_2024-03.xlsx")).length;
+    const progress = (await s.run(`return window.__progress;`)).value;
+    assert.ok(progress.length > 0);
+    assert.deepEqual(progress.at(-1), {
+      id: progress[0].id,
+      sent: size,
+      total: size,
+    });
+    const sent = progress.map((p) => p.sent);
+    assert.deepEqual(
+      sent,
+      [...sent].sort((a, b) => a - b),
+    );
   });
 });
 

@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { recordingLogger } from "../testing/fakes";
 import { BucketHttpService, loggableTarget } from "./BucketHttpService";
+import type { HostUploadRequest, HostUploadResult } from "../../../core/host";
+import { hostWorkbook } from "../domain/workbookSource";
 
 // The type the presigned URL is signed for: a different one is refused by the store.
 const XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
@@ -168,5 +170,84 @@ describe("UploadFileToPresignedURL", () => {
     const { bucket } = setup(async () => new Response(null, { status: 204 }));
     await bucket.UploadFileToPresignedURL(SIGNED, xls());
     expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe("UploadFileToPresignedURL with a workbook the host chose", () => {
+  const chosen = hostWorkbook({ id: "file-3", name: "ventas.xls", size: 4 });
+
+  function hostSetup(answer: () => Promise<HostUploadResult>) {
+    const uploads: HostUploadRequest[] = [];
+    const cancelled: string[] = [];
+    const host = {
+      uploadFile: vi.fn((request: HostUploadRequest) => {
+        uploads.push(request);
+        return answer();
+      }),
+      cancelUpload: vi.fn(async (id: string) => {
+        cancelled.push(id);
+      }),
+    };
+    const transport = fakeTransport(async () => new Response(null, { status: 200 }));
+    const { logger } = recordingLogger();
+    const bucket = new BucketHttpService({
+      fetch: transport.fetch,
+      logger,
+      now: () => Date.now(),
+      origin: () => "app://localhost",
+      host,
+    });
+    return { bucket, uploads, cancelled, fetched: transport.sent, logger };
+  }
+
+  it("has the host send the same PUT, and the page sends nothing itself", async () => {
+    const { bucket, uploads, fetched, logger } = hostSetup(async () => ({ status: 200, body: "" }));
+    const answer = await bucket.UploadFileToPresignedURL(SIGNED, chosen);
+    expect(answer.ok).toBe(true);
+    expect(uploads).toEqual([{ id: "file-3", url: SIGNED, headers: { "Content-Type": XLSX } }]);
+    expect(fetched).toHaveLength(0);
+    expect(logger.log).toHaveBeenCalledWith(
+      "[R2] PUT respondio",
+      expect.objectContaining({ status: 200, ok: true }),
+    );
+  });
+
+  it.each([
+    [403, "R2 upload failed with status 403 <Error>SignatureDoesNotMatch</Error>"],
+    [500, "R2 upload failed with status 500 "],
+  ])("a store's %i fails as the page's own PUT would", async (status, message) => {
+    const body = status === 403 ? "<Error>SignatureDoesNotMatch</Error>" : "";
+    const { bucket } = hostSetup(async () => ({ status, body }));
+    await expect(bucket.UploadFileToPresignedURL(SIGNED, chosen)).rejects.toThrow(message);
+  });
+
+  it("a host failure is logged and passed on", async () => {
+    const failure = new Error("upload: request failed: Couldn't connect to server");
+    const { bucket, logger } = hostSetup(() => Promise.reject(failure));
+    await expect(bucket.UploadFileToPresignedURL(SIGNED, chosen)).rejects.toBe(failure);
+    expect(logger.error).toHaveBeenCalledWith(
+      "[R2] PUT fallo",
+      expect.objectContaining({ errorMessage: failure.message, aborted: false }),
+    );
+  });
+
+  it("after 300 seconds cancels the host's upload and says so", async () => {
+    vi.useFakeTimers();
+    let reject: (error: unknown) => void = () => undefined;
+    const { bucket, cancelled } = hostSetup(
+      () => new Promise<HostUploadResult>((_resolve, r) => (reject = r)),
+    );
+    const upload = bucket.UploadFileToPresignedURL(SIGNED, chosen).catch((e: unknown) => e);
+    await vi.advanceTimersByTimeAsync(299_999);
+    expect(cancelled).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(cancelled).toEqual(["file-3"]);
+    reject(new Error("upload: context canceled"));
+
+    const failure = (await upload) as DOMException;
+    expect(failure.name).toBe("AbortError");
+    expect(failure.message).toBe(
+      "La subida tardó más de 5 minutos y se canceló. Inténtalo de nuevo.",
+    );
   });
 });

@@ -1,5 +1,7 @@
 import { errorMessageOf, errorNameOf } from "../domain/errorText";
 import type { Logger } from "../../../core/logging";
+import { HostUploadBridge } from "../../../core/host";
+import { isHostWorkbook, type HostWorkbook, type WorkbookSource } from "../domain/workbookSource";
 
 /**
  * The Content-Type the backend signs the upload URL for. ".xls" files are sent with it
@@ -23,6 +25,8 @@ export interface BucketHttpDeps {
   /** The interface's own origin, logged because the store's CORS rules must admit it. */
   origin: () => string;
   timeoutMs: number;
+  /** Sends the files chosen in the desktop host's native chooser. */
+  host: Pick<HostUploadBridge, "uploadFile" | "cancelUpload">;
 }
 
 // The uploader is the one place besides the API client's transport that calls fetch: the
@@ -35,7 +39,17 @@ const DEFAULT_DEPS: BucketHttpDeps = {
   now: () => performance.now(),
   origin: () => (typeof window === "undefined" ? "" : window.location.origin),
   timeoutMs: UPLOAD_TIMEOUT_MS,
+  host: new HostUploadBridge(),
 };
+
+/** What the two ways of sending answer: the store's status. */
+interface StoreAnswer {
+  status: number;
+  statusText: string;
+  ok: boolean;
+}
+
+const TIMEOUT_MESSAGE = "La subida tardó más de 5 minutos y se canceló. Inténtalo de nuevo.";
 
 /**
  * What may be logged of a presigned URL: origin and path. The query carries the signature,
@@ -58,8 +72,12 @@ export class BucketHttpService {
     this.deps = { ...DEFAULT_DEPS, ...deps };
   }
 
-  /** PUTs the file's bytes to the URL; resolves with the store's answer when it is a 2xx. */
-  async UploadFileToPresignedURL(url: string, file: File): Promise<Response> {
+  /**
+   * PUTs the file's bytes to the URL; resolves with the store's answer when it is a 2xx.
+   * A `File` goes from the web view; a host's workbook is sent by the host from the disk,
+   * with the same request (PUT, the signed Content-Type alone, the whole file).
+   */
+  async UploadFileToPresignedURL(url: string, file: WorkbookSource): Promise<StoreAnswer> {
     const { logger, now } = this.deps;
     const target = loggableTarget(url);
     const controller = new AbortController();
@@ -67,12 +85,7 @@ export class BucketHttpService {
     const timer = setTimeout(() => {
       timedOut = true;
       // The abort's reason is what fetch rejects with, and so what the user reads.
-      controller.abort(
-        new DOMException(
-          "La subida tardó más de 5 minutos y se canceló. Inténtalo de nuevo.",
-          "AbortError",
-        ),
-      );
+      controller.abort(new DOMException(TIMEOUT_MESSAGE, "AbortError"));
     }, this.deps.timeoutMs);
     const started = now();
     const elapsedMs = () => Math.round(now() - started);
@@ -89,14 +102,16 @@ export class BucketHttpService {
     // Only a rejection of fetch itself is the network layer's; a refused status is ours.
     let networkFailure = false;
     try {
-      let response: Response;
+      let response: StoreAnswer;
       try {
-        response = await this.deps.fetch(url, {
-          method: "PUT",
-          headers: { "Content-Type": UPLOAD_CONTENT_TYPE },
-          body: file,
-          signal: controller.signal,
-        });
+        response = isHostWorkbook(file)
+          ? await this.sendFromHost(url, file, controller.signal)
+          : await this.deps.fetch(url, {
+              method: "PUT",
+              headers: { "Content-Type": UPLOAD_CONTENT_TYPE },
+              body: file,
+              signal: controller.signal,
+            });
       } catch (error) {
         networkFailure = true;
         throw error;
@@ -126,6 +141,33 @@ export class BucketHttpService {
       throw error;
     } finally {
       clearTimeout(timer);
+    }
+  }
+
+  /** The host's PUT; the abort signal cancels it and rejects with the abort's reason. */
+  private async sendFromHost(
+    url: string,
+    file: HostWorkbook,
+    signal: AbortSignal,
+  ): Promise<StoreAnswer> {
+    const { host } = this.deps;
+    const cancel = () => void host.cancelUpload(file.id).catch(() => undefined);
+    signal.addEventListener("abort", cancel, { once: true });
+    try {
+      const answer = await host.uploadFile({
+        id: file.id,
+        url,
+        headers: { "Content-Type": UPLOAD_CONTENT_TYPE },
+      });
+      return {
+        status: answer.status,
+        statusText: answer.body.slice(0, 200),
+        ok: answer.status >= 200 && answer.status <= 299,
+      };
+    } catch (error) {
+      throw signal.aborted ? signal.reason : error;
+    } finally {
+      signal.removeEventListener("abort", cancel);
     }
   }
 }

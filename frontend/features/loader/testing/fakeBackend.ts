@@ -2,6 +2,8 @@ import { createStore } from "jotai";
 import { vi } from "vitest";
 import { ApiClient } from "../../../core/api";
 import { BucketHttpService } from "../api/BucketHttpService";
+import { WorkbookChooser } from "../api/WorkbookChooser";
+import type { HostUploadBridge } from "../../../core/host";
 import { ValidatorService } from "../../../core/validation/ValidatorService";
 import { createLoaderExecutors } from "../usecases/loaderExecutors";
 import { recordingLogger, recordingNotices } from "./fakes";
@@ -22,6 +24,8 @@ const BASE = "https://api.test";
 export function loaderOverFakeBackend(
   routes: Route[],
   putStatus: () => Promise<number> | number = () => 200,
+  /** A desktop host's upload service; without it the page runs as in a browser. */
+  host?: Pick<HostUploadBridge, "chooseFile" | "uploadFile" | "cancelUpload">,
 ) {
   const store = createStore();
   const { notices, shown } = recordingNotices();
@@ -54,6 +58,7 @@ export function loaderOverFakeBackend(
       return new Response(null, { status, statusText: status === 200 ? "OK" : "Forbidden" });
     }) as unknown as typeof globalThis.fetch,
     logger,
+    ...(host === undefined ? {} : { host }),
   });
   const executors = createLoaderExecutors({
     client,
@@ -61,6 +66,9 @@ export function loaderOverFakeBackend(
     notices,
     validatorService: new ValidatorService(),
     bucket,
+    ...(host === undefined
+      ? {}
+      : { workbookChooser: new WorkbookChooser({ isAvailable: () => true, ...host }) }),
     logger,
   });
   return { store, executors, shown, requests, logger };

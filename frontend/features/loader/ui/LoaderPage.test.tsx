@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { deferred } from "../testing/fakes";
 import { emptyLists, loaderOverFakeBackend, type Route } from "../testing/fakeBackend";
 import { renderLoader } from "../testing/renderLoader";
@@ -13,8 +13,12 @@ const presigned: Route = ({ path }) =>
     ? { body: { url: "http://store.test/objects/u1.xlsx?X-Signature=s", uploadId: "u1" } }
     : undefined;
 
-function setup(routes: Route[] = [emptyLists, presigned], put?: () => Promise<number> | number) {
-  const backend = loaderOverFakeBackend(routes, put);
+function setup(
+  routes: Route[] = [emptyLists, presigned],
+  put?: () => Promise<number> | number,
+  host?: Parameters<typeof loaderOverFakeBackend>[2],
+) {
+  const backend = loaderOverFakeBackend(routes, put, host);
   renderLoader(
     <MemoryRouter>
       <LoaderPage />
@@ -136,5 +140,49 @@ describe("LoaderPage", () => {
 
     await act(async () => put.resolve(200));
     expect(await screen.findByText("Documento subido correctamente")).toBeTruthy();
+  });
+
+  it("in the desktop host, sends the workbook the native chooser picked through the host", async () => {
+    const host = {
+      chooseFile: vi.fn(async () => ({ id: "file-1", name: "Ventas.XLSX", size: 5 })),
+      uploadFile: vi.fn(async () => ({ status: 200, body: "" })),
+      cancelUpload: vi.fn(async () => undefined),
+    };
+    const backend = setup(undefined, undefined, host);
+    fireEvent.click(screen.getByRole("button", { name: "Cargar archivo" }));
+    expect((await screen.findAllByText("Ventas.XLSX")).length).toBeGreaterThan(0);
+    expect(host.chooseFile).toHaveBeenCalledWith("Elegir archivo", ["*.xlsx", "*.xls"]);
+
+    fireEvent.click(submit());
+    expect(await screen.findByText("Documento subido correctamente")).toBeTruthy();
+    expect(host.uploadFile).toHaveBeenCalledWith({
+      id: "file-1",
+      url: "http://store.test/objects/u1.xlsx?X-Signature=s",
+      headers: { "Content-Type": XLSX },
+    });
+    expect(
+      backend.requests.some((r) => r.path === "/docengine/url/presigned?name=Ventas.XLSX&size=5"),
+    ).toBe(true);
+  });
+
+  it("in the desktop host, a cancelled chooser stages nothing and a failed one says so", async () => {
+    const host = {
+      chooseFile: vi
+        .fn()
+        .mockResolvedValueOnce(null)
+        .mockRejectedValueOnce(new Error("upload: webshell: the window is not open")),
+      uploadFile: vi.fn(),
+      cancelUpload: vi.fn(),
+    };
+    setup(undefined, undefined, host);
+    const chooser = screen.getByRole("button", { name: "Cargar archivo" });
+    fireEvent.click(chooser);
+    await waitFor(() => expect(host.chooseFile).toHaveBeenCalledTimes(1));
+    expect((submit() as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(chooser);
+    expect((await screen.findByRole("alert")).textContent).toBe(
+      "No se pudo abrir el selector de archivos",
+    );
+    expect((submit() as HTMLButtonElement).disabled).toBe(true);
   });
 });

@@ -20,25 +20,31 @@ import {
 import { acceptedFilesText, rowLimitsText } from "../domain/limitsText";
 import { useLoaderExecutors } from "./useLoaderExecutors";
 import { Spinner } from "../../../core/controls/Spinner";
+import type { WorkbookSource } from "../domain/workbookSource";
 
 const UPLOAD_FAILED = "Error al subir el archivo";
+const CHOOSER_FAILED = "No se pudo abrir el selector de archivos";
 
 interface UploadFormProps {
   /** Told the selected file, or null when the selection is cleared. */
-  onFileChange?: (file: File | null) => void;
+  onFileChange?: (file: WorkbookSource | null) => void;
 }
 
 /** The drop zone: picks or takes a dropped workbook, checks it, and uploads it. */
 export function UploadForm({ onFileChange }: UploadFormProps) {
-  const { loadIngestionLimitsExecutor, validatorService, uploadSpreadsheetExecutor } =
-    useLoaderExecutors();
+  const {
+    loadIngestionLimitsExecutor,
+    validatorService,
+    uploadSpreadsheetExecutor,
+    workbookChooser,
+  } = useLoaderExecutors();
   const limits = useAtomValue(ingestionLimitsAtom);
   const setProgress = useSetAtom(uploadProgressAtom);
   const setStaged = useSetAtom(documentStagedAtom);
   const setStagedName = useSetAtom(stagedFileNameAtom);
 
   const [dragging, setDragging] = useState(false);
-  const [file, setFile] = useState<File | null>(null);
+  const [file, setFile] = useState<WorkbookSource | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [uploading, setUploading] = useState(false);
   // Read synchronously by drops and submits that arrive before the next render.
@@ -51,7 +57,7 @@ export function UploadForm({ onFileChange }: UploadFormProps) {
 
   const extensions = validatorService.allowedExtensions;
 
-  const select = (next: File | null) => {
+  const select = (next: WorkbookSource | null) => {
     setFile(next);
     onFileChange?.(next);
   };
@@ -62,7 +68,7 @@ export function UploadForm({ onFileChange }: UploadFormProps) {
     setStaged(false);
   };
 
-  const take = (picked: File) => {
+  const take = (picked: WorkbookSource) => {
     const problem = validatorService.validateFile(picked, limits.maxFileBytes);
     if (problem !== null) {
       setError(problem);
@@ -77,10 +83,24 @@ export function UploadForm({ onFileChange }: UploadFormProps) {
     setStagedName(picked.name);
   };
 
+  // In the desktop host the native chooser picks the workbook, so that the host can send
+  // it from the disk; a dropped file still goes from the page.
   const openPicker = () => {
-    if (!uploadingNow.current) {
-      input.current?.click();
+    if (uploadingNow.current) {
+      return;
     }
+    if (!workbookChooser.isAvailable()) {
+      input.current?.click();
+      return;
+    }
+    workbookChooser.choose(extensions).then(
+      (chosen) => {
+        if (chosen !== null && !uploadingNow.current) {
+          take(chosen);
+        }
+      },
+      () => setError(CHOOSER_FAILED),
+    );
   };
 
   const onPicked = (event: ChangeEvent<HTMLInputElement>) => {

@@ -5,6 +5,7 @@ import type { DocEngineHttpService, UploadMetadata } from "../api/DocEngineHttpS
 import { uploadProgressAtom } from "../state/loaderAtoms";
 import { consoleLogger, type Logger } from "../../../core/logging";
 import type { TrackIngestionExecutor } from "./TrackIngestionExecutor";
+import type { WorkbookSource } from "../domain/workbookSource";
 
 /** The progress cell's steps: started, URL obtained, stored. */
 export const PROGRESS_STARTED = 10;
@@ -17,7 +18,7 @@ export const MISSING_UPLOAD_URL_MESSAGE =
 /**
  * Takes a checked workbook to the backend: asks for a presigned URL, sends the bytes straight
  * to the object store, and hands the upload to the tracker. The file never passes through
- * the backend's API or the host. Rejects with the first error met, leaving the progress
+ * the backend's API; one chosen in the desktop host's chooser is sent by the host. Rejects with the first error met, leaving the progress
  * where it stopped; nothing is tracked unless the file was stored.
  */
 export class UploadSpreadsheetExecutor {
@@ -29,7 +30,7 @@ export class UploadSpreadsheetExecutor {
     private readonly logger: Logger = consoleLogger,
   ) {}
 
-  async execute(metadata: UploadMetadata, file: File): Promise<void> {
+  async execute(metadata: UploadMetadata, file: WorkbookSource): Promise<void> {
     this.logger.log("[upload] iniciando subida", { name: metadata.name, sizeBytes: file.size });
     this.store.set(uploadProgressAtom, PROGRESS_STARTED);
 

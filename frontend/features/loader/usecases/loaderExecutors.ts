@@ -1,6 +1,7 @@
 import type { SharedCollaborators } from "../../../core/registry";
 import type { ValidatorService } from "../../../core/validation/ValidatorService";
 import { BucketHttpService } from "../api/BucketHttpService";
+import { WorkbookChooser } from "../api/WorkbookChooser";
 import { DocEngineHttpService } from "../api/DocEngineHttpService";
 import { IngestionReviewService } from "../domain/IngestionReviewService";
 import { LinkSuggestionService } from "../domain/LinkSuggestionService";
@@ -17,6 +18,7 @@ import { UploadSpreadsheetExecutor } from "./UploadSpreadsheetExecutor";
 export interface LoaderExecutors {
   loadIngestionLimitsExecutor: LoadIngestionLimitsExecutor;
   validatorService: ValidatorService;
+  workbookChooser: WorkbookChooser;
   uploadSpreadsheetExecutor: UploadSpreadsheetExecutor;
   trackIngestionExecutor: TrackIngestionExecutor;
   loadIngestionReviewsExecutor: LoadIngestionReviewsExecutor;
@@ -33,6 +35,7 @@ export type LoaderCollaborators = Pick<
   "client" | "store" | "notices" | "validatorService"
 > & {
   bucket?: BucketHttpService;
+  workbookChooser?: WorkbookChooser;
   logger?: Logger;
 };
 
@@ -48,6 +51,7 @@ export function createLoaderExecutors(collaborators: LoaderCollaborators): Loade
     notices,
     validatorService,
     bucket = new BucketHttpService(),
+    workbookChooser = new WorkbookChooser(),
     logger = consoleLogger,
   } = collaborators;
   const http = new DocEngineHttpService(client);
@@ -58,6 +62,7 @@ export function createLoaderExecutors(collaborators: LoaderCollaborators): Loade
   return {
     loadIngestionLimitsExecutor: new LoadIngestionLimitsExecutor(http, store, logger),
     validatorService,
+    workbookChooser,
     uploadSpreadsheetExecutor: new UploadSpreadsheetExecutor(
       http,
       bucket,

@@ -138,3 +138,28 @@ describe("repository failures", () => {
     await expect(failure).rejects.toMatchObject({ message: expect.stringMatching(/closed/i) });
   });
 });
+
+describe("repositories over a database loaded on first use", () => {
+  it("load it only when first read, and keep its rows", async () => {
+    const db = memorySarnovaDb();
+    opened.push(db);
+    const load = vi.fn(async () => db);
+    const schemas = new NodeSchemaRepository(load);
+    const templates = new ExcelTemplateRepository(load);
+    expect(load).not.toHaveBeenCalled();
+
+    const id = await schemas.saveSchema(schema("Ventas"));
+    await templates.save(template("t-1", "processing"));
+    expect((await schemas.getSchema(id))?.name).toBe("Ventas");
+    expect(await templates.listByStatus("processing")).toHaveLength(1);
+    expect(await db.table("nodeSchemas").count()).toBe(1);
+    expect(load).toHaveBeenCalled();
+  });
+
+  it("a database that does not load fails each operation as a persistence error", async () => {
+    const schemas = new NodeSchemaRepository(() => Promise.reject(new Error("chunk failed")));
+    const failure = await schemas.getAllSchemas().catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(LocalPersistenceError);
+    expect((failure as Error).message).toBe("chunk failed");
+  });
+});

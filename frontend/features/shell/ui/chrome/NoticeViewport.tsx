@@ -1,5 +1,4 @@
-import type { MouseEvent } from "react";
-import { Toaster, sileo } from "sileo";
+import { lazy, Suspense, type MouseEvent } from "react";
 import { NOTICE_DURATION_MS } from "../../../../core/notices";
 
 // The library capitalises every word of a title and styles itself without layers, so
@@ -26,7 +25,8 @@ const OFFSET = { top: -8, right: "calc(50% - 140px)" };
 /** A click on a notice puts it away; only one shows at a time. */
 function dismissOnClick(event: MouseEvent<HTMLElement>) {
   if (event.target instanceof Element && event.target.closest("[data-sileo-toast]") !== null) {
-    sileo.clear();
+    // The library is loaded by then: the notice clicked was drawn by it.
+    void import("sileo").then(({ sileo }) => sileo.clear());
   }
 }
 
@@ -39,7 +39,12 @@ function dismissOnClick(event: MouseEvent<HTMLElement>) {
 export function NoticeViewport() {
   return (
     <div className="contents" onClick={dismissOnClick}>
-      <Toaster position="top-right" theme="light" offset={OFFSET} options={OPTIONS} />
+      <Suspense fallback={null}>
+        <Toaster position="top-right" theme="light" offset={OFFSET} options={OPTIONS} />
+      </Suspense>
     </div>
   );
 }
+
+// Loaded with the signed-in layout, not at start-up (the library carries an animation engine).
+const Toaster = lazy(() => import("sileo").then((module) => ({ default: module.Toaster })));
