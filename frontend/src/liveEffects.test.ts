@@ -80,7 +80,12 @@ describe("the schema part of the live-effects table", () => {
 describe("the studio's part of the live-effects table", () => {
   it("takes chart outcomes after the shell's bookkeeping and reloads the guide on new data", async () => {
     const registry = {
-      trackIngestionExecutor: { isTracked: () => false, apply: vi.fn(), forget: vi.fn() },
+      trackIngestionExecutor: {
+        isTracked: () => false,
+        hasAnnounced: () => false,
+        apply: vi.fn(),
+        forget: vi.fn(),
+      },
       loadIngestionReviewsExecutor: { execute: vi.fn(async () => []) },
       loadLinkSuggestionsExecutor: { execute: vi.fn(async () => []) },
       studioFacade: { loadAnalysisGuide: vi.fn(async () => {}), getChartJob: vi.fn() },
