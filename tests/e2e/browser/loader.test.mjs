@@ -221,7 +221,14 @@ describe("after the upload", () => {
       await toastShown(page, "Carga de datos completada");
       await review.waitFor({ state: "detached" });
 
-      const ventas = (await datasetsOf(userName)).entities.find((e) => e.name === "Ventas");
+      // The notice may be March's own, which the feed brings late: wait for April's rows.
+      const deadline = Date.now() + 20_000;
+      let ventas;
+      do {
+        ventas = (await datasetsOf(userName)).entities.find((e) => e.name === "Ventas");
+        if (ventas.rowCount !== 8) break;
+        await new Promise((done) => setTimeout(done, 100));
+      } while (Date.now() < deadline);
       assert.equal(ventas.rowCount, 13);
       assert.ok(!ventas.fields.some((field) => field.name === "Precio unitario"));
     } finally {
