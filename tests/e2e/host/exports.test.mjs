@@ -24,6 +24,7 @@ import {
   pngSize,
   svgSize,
 } from "../lib/exportedFiles.mjs";
+import { PAINT_EACH_CHART } from "../lib/charts.mjs";
 
 const setup = programSetup(
   { args: ["--job-delay-ms", "300"] },
@@ -102,10 +103,12 @@ test("charts and the dashboard are exported into the folder chosen once, never o
       if (!open) return false;
       open.click();
       return true;`);
+    // Charts are drawn near the screen only: each is brought into view once, then the
+    // first (the one exported) is back on screen.
+    const shown = (await s.run(PAINT_EACH_CHART, charts.length)).value;
+    assert.equal(shown.painted, charts.length);
     await s.waitFor(
-      `return [...document.querySelectorAll("[data-testid='vega-chart']")]
-         .filter((c) => c.querySelector("svg .role-mark")).length === ${charts.length};`,
-      { timeoutMs: 30_000 },
+      `return document.querySelector('[data-widget="${chart.id}"] [data-testid="vega-chart"] svg .role-mark') !== null;`,
     );
     const drawn = (
       await s.run(
