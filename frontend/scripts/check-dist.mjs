@@ -28,7 +28,11 @@ const EXPECTED_KINDS = { css: 1, woff2: 2, png: 1 };
 // - "sarnovaDb": the local database library with its declaration, loaded by the first
 //   schema use case that reads it (the designer, the template resume);
 // - "dist" (sileo's own module name): the notices with their animation engine, loaded
-//   with the signed-in layout's viewport or the first notice.
+//   with the signed-in layout's viewport or the first notice;
+// - "saveWithNotice": a chart's "Exportar" menu (Headless UI's menu) and the saving of an
+//   export, which the studio and the dashboards share;
+// - "use-text-value": the part of Headless UI that its listbox (the dropdowns) and its
+//   menu (the export menus) share.
 // Below SHARED_PIECE_BYTES a chunk is a shared piece (an icon, a button) that several lazy
 // screens use and the start-up script does not; no library fits in that.
 const LAZY_CHUNKS = [
@@ -44,6 +48,8 @@ const LAZY_CHUNKS = [
   "SelectOptionList",
   "sarnovaDb",
   "dist",
+  "saveWithNotice",
+  "use-text-value",
 ];
 const SHARED_PIECE_BYTES = 4096;
 // What sign-in does not need, by a text only that library's code holds: the start-up
