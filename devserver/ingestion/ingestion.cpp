@@ -331,10 +331,10 @@ std::optional<SheetTables> Ingestion::read_tables(const JobRecord& job, const Ch
              failure_message(422, "empty_workbook",
                              read.left_out.empty()
                                  ? "El libro no tiene hojas con datos."
-                                 : "El libro no tiene una tabla de datos: " +
+                                 : "El libro no tiene una tabla de datos: en " +
                                        std::string(read.left_out.size() == 1 ? "la hoja " : "las hojas ") +
-                                       spanish_list(read.left_out) + " solo tiene" +
-                                       (read.left_out.size() == 1 ? "" : "n") + " textos sueltos."));
+                                       spanish_list(read.left_out) +
+                                       " no hay un encabezado con filas de datos debajo."));
         return std::nullopt;
     }
     std::int64_t total = 0;

@@ -91,13 +91,16 @@ TEST_F(TableFindingUpload, ATableAmongNotesLoadsItsColumnsAndTheMessageSaysWhich
 }
 
 TEST_F(TableFindingUpload, AWorkbookWithNothingTableLikeFailsNamingItsSheets) {
-    const auto failed =
-        client.upload(luis, "notas.xlsx",
-                      make_xlsx({{"Notas", {{"Revisar los montos antes del cierre."}}}, {"Vacía", {}}}));
+    // Loose notes, and a header with nothing under it (a template sent back untouched).
+    const auto failed = client.upload(luis, "notas.xlsx",
+                                      make_xlsx({{"Notas", {{"Revisar los montos antes del cierre."}}},
+                                                 {"Vacía", {}},
+                                                 {"Metas", {{"Región", "Meta", "Mes"}}}}));
     EXPECT_EQ(failed["status"], "FAILED");
-    EXPECT_EQ(failed["message"],
-              "[422] empty_workbook: El libro no tiene una tabla de datos: la hoja Notas solo tiene textos "
-              "sueltos.");
+    EXPECT_EQ(
+        failed["message"],
+        "[422] empty_workbook: El libro no tiene una tabla de datos: en las hojas Notas y Metas no hay un "
+        "encabezado con filas de datos debajo.");
 }
 
 TEST_F(TableFindingUpload, AnUnclearHeaderWaitsForTheUserToChooseItsRow) {
