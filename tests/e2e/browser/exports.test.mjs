@@ -12,6 +12,7 @@ import { appUrl, browserForFile, screenshot, signInThroughForm } from "./lib/har
 import { apiAs, loadThroughApi, newTenantUser } from "./lib/standInApi.mjs";
 import { csvRows, pdfPages, pngSize, svgSize, zipEntries } from "../lib/exportedFiles.mjs";
 import { decodePng } from "../host/lib/png.mjs";
+import { PAINT_EACH_CHART } from "../lib/charts.mjs";
 
 /** The colour of an image's top left pixel. */
 function cornerPixel(bytes) {
@@ -48,15 +49,12 @@ before(async () => {
   await signInThroughForm(opened.page, userName);
   await opened.page.waitForURL(`${appUrl}/dashboards`);
   await opened.page.goto(`${appUrl}/dashboards/${encodeURIComponent(instance.id)}`);
+  // Charts are drawn near the screen only: each is brought into view once.
   const charts = widgets.filter((w) => w.type !== "kpi" && w.spec).length;
-  await opened.page.waitForFunction(
-    (count) =>
-      [...document.querySelectorAll("[data-testid='vega-chart']")].filter((c) =>
-        c.querySelector("svg .role-mark"),
-      ).length === count,
-    charts,
-    { timeout: 30_000 },
+  const shown = await opened.page.evaluate(
+    `(async function () { ${PAINT_EACH_CHART} }).apply(null, [${charts}])`,
   );
+  assert.equal(shown.painted, charts);
 });
 
 after(async () => {
@@ -78,8 +76,12 @@ async function exportFromChart(widget, item) {
 
 /** The size the chart's SVG is drawn at on screen. */
 async function drawnSize(widget) {
-  return opened.page
-    .locator(`[data-widget="${widget.id}"] [data-testid='vega-chart'] svg`)
+  const cell = opened.page.locator(`[data-widget="${widget.id}"]`);
+  await cell.scrollIntoViewIfNeeded();
+  const marks = cell.locator("[data-testid='vega-chart'] svg .role-mark").first();
+  await marks.waitFor({ state: "attached" });
+  return cell
+    .locator("[data-testid='vega-chart'] svg")
     .first()
     .evaluate((svg) => ({
       width: Number(svg.getAttribute("width")),
