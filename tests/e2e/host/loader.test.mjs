@@ -40,6 +40,10 @@ async function pickFixture(session, name) {
     name,
     bytes,
   );
+  // "Subir archivo" is enabled once the form has taken the file; a click before does nothing.
+  await session.waitFor(
+    `return document.querySelector('button[type="submit"]')?.disabled === false;`,
+  );
 }
 
 const toastShown = (title) =>
@@ -60,6 +64,10 @@ async function expectSalesLoaded(user) {
 async function openLoader(session) {
   await session.click('nav[aria-label="Secciones"] a[href="/loader"]');
   await session.waitFor(`return location.pathname === "/loader/load-file";`);
+  // The page is loaded on demand: its form may come a moment after the address.
+  await session.waitFor(
+    `return document.querySelector('[data-testid="file-input"]') !== null;`,
+  );
 }
 
 test("an upload's outcome arrives by the event stream, with no status polling", async () => {
