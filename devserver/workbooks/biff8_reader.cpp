@@ -209,22 +209,10 @@ struct Globals {
 nlohmann::json number_cell(double number, std::uint32_t xf, const Globals& globals) {
     const auto format = xf < globals.xf_formats.size() ? globals.xf_formats[xf] : 0;
     const auto custom = globals.formats.find(format);
-    switch (
-        number_format_kind(static_cast<int>(format), custom != globals.formats.end() ? custom->second : "")) {
-        case NumberFormatKind::kDate:
-            if (auto iso = iso_from_serial(number, globals.date1904)) {
-                return *iso;
-            }
-            break;
-        case NumberFormatKind::kTime:
-            if (number >= 0 && number < 1) {
-                return time_from_serial(number);
-            }
-            break;
-        case NumberFormatKind::kPlain:
-            break;
-    }
-    return number_value(number);
+    return formatted_number(
+        number,
+        number_format_kind(static_cast<int>(format), custom != globals.formats.end() ? custom->second : ""),
+        globals.date1904);
 }
 
 class SheetReader {

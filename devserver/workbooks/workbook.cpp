@@ -260,6 +260,24 @@ nlohmann::json number_value(double number) {
     return number;
 }
 
+nlohmann::json formatted_number(double number, NumberFormatKind kind, bool date1904) {
+    switch (kind) {
+        case NumberFormatKind::kDate:
+            if (auto iso = iso_from_serial(number, date1904)) {
+                return *iso;
+            }
+            break;
+        case NumberFormatKind::kTime:
+            if (number >= 0 && number < 1) {
+                return time_from_serial(number);
+            }
+            break;
+        case NumberFormatKind::kPlain:
+            break;
+    }
+    return number_value(number);
+}
+
 std::string field_key(std::string_view name) {
     std::string key = tidy(name);
     for (auto& c : key) {

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devserver/workbooks/excel_dates.h"
+
 namespace devserver {
 
 // One worksheet as read from the file: a grid of cell values, rows and columns as they
@@ -97,6 +99,10 @@ std::string value_text(const nlohmann::json& value);
 
 // A number as stored: integral values become integers so they read and compare as such.
 nlohmann::json number_value(double number);
+
+// A number cell's value as its format shows it: dates and times reach the data model as
+// the text a person reads ("2024-03-02", "08:30:00"), not as a day count.
+nlohmann::json formatted_number(double number, NumberFormatKind kind, bool date1904);
 
 // Field names compare without regard to case or surrounding and repeated spaces.
 std::string field_key(std::string_view name);

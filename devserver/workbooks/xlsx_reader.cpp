@@ -315,22 +315,7 @@ nlohmann::json cell_value(const pugi::xml_node& cell, const std::vector<std::str
     if (digits.empty() || ec != std::errc{} || ptr != digits.data() + digits.size()) {
         return std::string(raw);
     }
-    // Dates reach the data model as the text a person reads, not as a day count.
-    switch (styles.of(cell)) {
-        case NumberFormatKind::kDate:
-            if (auto iso = iso_from_serial(number, styles.date1904)) {
-                return *iso;
-            }
-            break;
-        case NumberFormatKind::kTime:
-            if (number >= 0 && number < 1) {
-                return time_from_serial(number);
-            }
-            break;
-        case NumberFormatKind::kPlain:
-            break;
-    }
-    return number_value(number);
+    return formatted_number(number, styles.of(cell), styles.date1904);
 }
 
 std::optional<SheetGrid> read_sheet(unzFile zip, const std::string& part, std::string name,
