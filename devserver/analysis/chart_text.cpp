@@ -5,6 +5,7 @@
 #include <map>
 
 #include "devserver/analysis/spanish_text.h"
+#include "devserver/analysis/time_phrases.h"
 
 namespace devserver::analysis {
 
@@ -28,22 +29,6 @@ std::string aggregate_word(Aggregate aggregate) {
             return "máximo";
     }
     return "suma";
-}
-
-std::string unit_word(TimeUnit unit) {
-    switch (unit) {
-        case TimeUnit::kDay:
-            return "día";
-        case TimeUnit::kWeek:
-            return "semana";
-        case TimeUnit::kMonth:
-            return "mes";
-        case TimeUnit::kQuarter:
-            return "trimestre";
-        case TimeUnit::kYear:
-            return "año";
-    }
-    return "mes";
 }
 
 bool within_year(const ChartPlan& plan) {
@@ -342,7 +327,7 @@ std::string chart_title(const ChartPlan& plan, const std::string& measure, const
     }
     std::string title;
     if (plan.group && plan.group->time) {
-        title = "Evolución de " + what + " por " + unit_word(aggregation.unit.value_or(TimeUnit::kMonth));
+        title = "Evolución de " + what + " por " + unit_noun(aggregation.unit.value_or(TimeUnit::kMonth));
     } else if (plan.group) {
         title = what + " por " + plan.group->field;
     } else {
@@ -393,7 +378,7 @@ std::string chart_explanation(const ChartPlan& plan, const std::string& measure,
         }
         if (plan.group && plan.group->time) {
             text +=
-                " por " + unit_word(aggregation.unit.value_or(TimeUnit::kMonth)) + " de " + plan.group->field;
+                " por " + unit_noun(aggregation.unit.value_or(TimeUnit::kMonth)) + " de " + plan.group->field;
         } else if (plan.group) {
             text += " por " + plan.group->field;
             text += plan.lowest ? ", de menor a mayor" : ", de mayor a menor";

@@ -1,6 +1,7 @@
 #include "devserver/analysis/reply_text.h"
 
 #include "devserver/analysis/spanish_text.h"
+#include "devserver/analysis/time_phrases.h"
 
 namespace devserver::analysis {
 
@@ -32,27 +33,11 @@ std::string what_is_measured(const ChartPlan& plan, const std::string& measure) 
     return "Suma de " + measure;
 }
 
-std::string unit_name(TimeUnit unit) {
-    switch (unit) {
-        case TimeUnit::kDay:
-            return "día";
-        case TimeUnit::kWeek:
-            return "semana";
-        case TimeUnit::kMonth:
-            return "mes";
-        case TimeUnit::kQuarter:
-            return "trimestre";
-        case TimeUnit::kYear:
-            return "año";
-    }
-    return "mes";
-}
-
 std::string grouping_text(const ChartPlan& plan, const Grouping& grouping, const Aggregation& aggregation) {
     if (!grouping.time) {
         return grouping.field;
     }
-    std::string text = unit_name(aggregation.unit.value_or(grouping.unit.value_or(TimeUnit::kMonth)));
+    std::string text = unit_noun(aggregation.unit.value_or(grouping.unit.value_or(TimeUnit::kMonth)));
     if (plan.entity != nullptr && plan.entity->with_role(FieldRole::kDate).size() > 1) {
         text += " de " + grouping.field;
     }

@@ -48,23 +48,6 @@ std::optional<unsigned> quarter_word(std::string_view word) {
     return std::nullopt;
 }
 
-std::string unit_plural(TimeUnit unit, int count) {
-    const bool many = count != 1;
-    switch (unit) {
-        case TimeUnit::kDay:
-            return many ? "días" : "día";
-        case TimeUnit::kWeek:
-            return many ? "semanas" : "semana";
-        case TimeUnit::kMonth:
-            return many ? "meses" : "mes";
-        case TimeUnit::kQuarter:
-            return many ? "trimestres" : "trimestre";
-        case TimeUnit::kYear:
-            return many ? "años" : "año";
-    }
-    return "mes";
-}
-
 bool feminine(TimeUnit unit) {
     return unit == TimeUnit::kWeek;
 }
@@ -169,8 +152,8 @@ private:
         if (is(p, {"anterior", "pasado"}) && !periods_.empty() && periods_.back().unit) {
             auto before = periods_.back();
             before.back += before.count;
-            before.label = before.unit == TimeUnit::kYear ? "el año anterior"
-                                                          : unit_plural(*before.unit, 1) + " anterior";
+            before.label =
+                before.unit == TimeUnit::kYear ? "el año anterior" : unit_noun(*before.unit, 1) + " anterior";
             periods_.push_back(before);
             return p + 1;
         }
@@ -190,8 +173,8 @@ private:
                 const std::string last = feminine(*unit) ? (count == 1 ? "última" : "últimas")
                                                          : (count == 1 ? "último" : "últimos");
                 const std::string label =
-                    count == 1 ? last + " " + unit_plural(*unit, 1)
-                               : last + " " + std::to_string(count) + " " + unit_plural(*unit, count);
+                    count == 1 ? last + " " + unit_noun(*unit, 1)
+                               : last + " " + std::to_string(count) + " " + unit_noun(*unit, count);
                 periods_.push_back(relative(*unit, count, 0, label));
                 return q + 1;
             }
@@ -200,7 +183,7 @@ private:
         if (is(p, {"este", "esta", "actual"})) {
             if (const auto unit = unit_word(at(p + 1)); unit && !used_[p + 1]) {
                 periods_.push_back(relative(
-                    *unit, 1, 0, std::string(feminine(*unit) ? "esta " : "este ") + unit_plural(*unit, 1)));
+                    *unit, 1, 0, std::string(feminine(*unit) ? "esta " : "este ") + unit_noun(*unit, 1)));
                 return p + 2;
             }
             return p;
@@ -208,7 +191,7 @@ private:
         if (const auto unit = unit_word(at(p));
             unit && !used_[p] && is(p + 1, {"pasado", "anterior", "pasada"})) {
             periods_.push_back(relative(*unit, 1, 1,
-                                        std::string(feminine(*unit) ? "la " : "el ") + unit_plural(*unit, 1) +
+                                        std::string(feminine(*unit) ? "la " : "el ") + unit_noun(*unit, 1) +
                                             (feminine(*unit) ? " pasada" : " pasado")));
             return p + 2;
         }
@@ -311,6 +294,23 @@ private:
 };
 
 }  // namespace
+
+std::string unit_noun(TimeUnit unit, int count) {
+    const bool many = count != 1;
+    switch (unit) {
+        case TimeUnit::kDay:
+            return many ? "días" : "día";
+        case TimeUnit::kWeek:
+            return many ? "semanas" : "semana";
+        case TimeUnit::kMonth:
+            return many ? "meses" : "mes";
+        case TimeUnit::kQuarter:
+            return many ? "trimestres" : "trimestre";
+        case TimeUnit::kYear:
+            return many ? "años" : "año";
+    }
+    return "mes";
+}
 
 std::optional<TimeUnit> unit_word(std::string_view word) {
     if (is_one_of(word, {"dia", "diario", "diaria", "diariamente", "day", "daily"})) {

@@ -14,6 +14,8 @@ namespace devserver::analysis {
 std::optional<TimeUnit> unit_word(std::string_view word);
 // Units the reader does not group by ("hora", "semestre"): named, not guessed.
 bool unknown_unit_word(std::string_view word);
+// The unit's Spanish noun, plural for a count other than one: "mes", "semanas".
+std::string unit_noun(TimeUnit unit, int count = 1);
 
 // The periods a request names, in order: "2026", "marzo de 2026", "primer trimestre de
 // 2026", "de enero a junio de 2026", "últimos 6 meses", "este año", "el año pasado",
